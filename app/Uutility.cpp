@@ -1,0 +1,188 @@
+#include "Uutility.h"
+
+#include "Utiming.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+QString MacToText(const quint8* mac)
+{
+    char buf[18];
+    std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return QString::fromLatin1(buf, 17);
+}
+
+bool IsHexText(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool hex = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+bool TextToInt(const QString& text, qint32& value)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (i < t.size() && t[i] == QLatin1Char('$')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == QLatin1Char('0') && (t[i + 1] == QLatin1Char('x') || t[i + 1] == QLatin1Char('X'))) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= t.size())
+        return false;
+    quint64 magnitude = 0;
+    for (; i < t.size(); ++i) {
+        const ushort u = t[i].unicode();
+        int digit;
+        if (u >= '0' && u <= '9')
+            digit = u - '0';
+        else if (base == 16 && u >= 'a' && u <= 'f')
+            digit = u - 'a' + 10;
+        else if (base == 16 && u >= 'A' && u <= 'F')
+            digit = u - 'A' + 10;
+        else
+            return false;
+        magnitude = magnitude * quint64(base) + quint64(digit);
+        if (magnitude > 0xFFFFFFFFull)
+            return false;
+    }
+    if (base == 10) {
+        if (negative ? magnitude > 0x80000000ull : magnitude > 0x7FFFFFFFull)
+            return false;
+        value = negative ? qint32(-qint64(magnitude)) : qint32(magnitude);
+    } else {
+        // Hexadecimal covers the whole 32 bits, as the settings of the home platform do.
+        const qint32 bits = qint32(quint32(magnitude));
+        value = negative ? -bits : bits;
+    }
+    return true;
+}
+
+int ParseIntList(const QString& text, qint32* values, int capacity)
+{
+    auto isBlank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; };
+    const int n = text.size();
+    int p = 0;
+    int count = 0;
+    auto take = [&](const QString& item) {
+        qint32 v;
+        if (!TextToInt(item, v))
+            return;
+        if (values && count < capacity)
+            values[count] = v;
+        ++count;
+    };
+    while (p < n && isBlank(text[p]))
+        ++p;
+    while (p < n && text[p].unicode() != 0) {
+        QString item;
+        if (text[p] == QLatin1Char('"')) {
+            ++p;
+            while (p < n) {
+                if (text[p] == QLatin1Char('"')) {
+                    if (p + 1 < n && text[p + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text[p++];
+            }
+        } else {
+            while (p < n && text[p].unicode() > ' ' && text[p] != QLatin1Char(','))
+                item += text[p++];
+        }
+        take(item);
+        while (p < n && isBlank(text[p]))
+            ++p;
+        if (p < n && text[p] == QLatin1Char(',')) {
+            do
+                ++p;
+            while (p < n && isBlank(text[p]));
+        }
+    }
+    return count;
+}
+
+QString& PadWithSpaces(QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    if (text.front() != QLatin1Char(' '))
+        text.prepend(QLatin1Char(' '));
+    if (text.back() != QLatin1Char(' '))
+        text.append(QLatin1Char(' '));
+    return text;
+}
+
+bool WaitPumping(quint32 milliseconds)
+{
+    if (milliseconds == 0 || !QCoreApplication::instance())
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    Timing::setInterval(timer, milliseconds);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start();
+    loop.exec(QEventLoop::AllEvents);
+    return true;
+}
+
+namespace {
+// 0x80..0x9F of Windows-1252; the rest of the code page equals Latin-1. Undefined codes map to
+// themselves, as the system's conversion does.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+} // namespace
+
+QString AnsiToText(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QByteArray TextToAnsi(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        char b = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            b = char(u);
+        } else {
+            for (int k = 0; k < 32; ++k) {
+                if (kCp1252High[k] == u) {
+                    b = char(0x80 + k);
+                    break;
+                }
+            }
+        }
+        bytes[i] = b;
+    }
+    return bytes;
+}

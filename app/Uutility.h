@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the settings loaders, the protocol engine and the pages.
+
+#include <QByteArray>
+#include <QString>
+
+// "%02X:%02X:%02X:%02X:%02X:%02X" of six bytes.
+QString MacToText(const quint8* mac);
+// True when every character is a hexadecimal digit; the empty text is true.
+bool IsHexText(const QString& text);
+// Reads a comma- or blank-separated list of integers (decimal, or hexadecimal after "$" or "0x").
+// Items that are not integers are skipped. Stores at most capacity values; returns how many integers
+// were found, which may exceed the capacity.
+int ParseIntList(const QString& text, qint32* values, int capacity);
+// Makes sure a non-empty text begins and ends with a blank.
+QString& PadWithSpaces(QString& text);
+// Waits for the given time while timers, sockets and posted messages keep being handled.
+bool WaitPumping(quint32 milliseconds);
+
+// Integer conversion of the settings file: optional sign, decimal, or hexadecimal after "0x", "0X"
+// or "$"; the whole text must be the number and fit 32 bits.
+bool TextToInt(const QString& text, qint32& value);
+
+// The program's texts are 8-bit ANSI (Windows-1252) in files and on the wire.
+QString AnsiToText(const QByteArray& bytes);
+QByteArray TextToAnsi(const QString& text);

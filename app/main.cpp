@@ -1,0 +1,88 @@
+// Entry of the setup wizard: settings, single instance, windows, message loop. Always ends with 0.
+
+#include "Uapplication.h"
+#include "Udebug.h"
+#include "Uglobalvar.h"
+#include "Umessagebox.h"
+#include "Umessages.h"
+#include "Uplatform.h"
+
+#include <QFont>
+#include <QLabel>
+
+#include <memory>
+
+#if __has_include("Uprogram.h")
+#include "Uprogram.h"
+#define QLM_HAVE_PROGRAM_WINDOWS 1
+#endif
+
+namespace {
+
+#ifndef QLM_HAVE_PROGRAM_WINDOWS
+// Stands in for the launcher until it exists: the window whose closing ends the program.
+struct ProgramWindows
+{
+    std::unique_ptr<QLabel> main;
+    void create()
+    {
+        main = std::make_unique<QLabel>(QStringLiteral("%1 setup wizard").arg(GlobalVar.ShortName));
+        main->setObjectName(QStringLiteral("FormAutorun"));
+        main->setWindowTitle(GlobalVar.AppTitle);
+        main->setAlignment(Qt::AlignCenter);
+        main->resize(551, 407);
+        main->setAttribute(Qt::WA_QuitOnClose, true);
+        SetMainWindow(main.get());
+        main->show();
+    }
+    void destroyResources() {}
+};
+#endif
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    CNamedMutex instance;
+    std::unique_ptr<TApplication> app;
+    ProgramWindows windows;
+    try {
+        if (!GlobalVar.Load())
+            return 0;
+
+        switch (instance.create(GlobalVar.MutexName)) {
+        case CNamedMutex::Failed:
+            LogPrintf("FAIL CreateMutex()");
+            return 0;
+        case CNamedMutex::AlreadyExists:
+            LogPrintf("FAIL another instance is running");
+            return 0;
+        case CNamedMutex::Created:
+            break;
+        }
+
+        app = std::make_unique<TApplication>(argc, argv);
+        QApplication::setApplicationName(GlobalVar.AppTitle);
+        QApplication::setApplicationDisplayName(GlobalVar.AppTitle);
+        TApplication::registerFallbackFonts();
+        QFont font(QStringLiteral("Tahoma"));
+        // 8 point on a 96 dpi screen, fixed in pixels: the windows' layouts are laid out in pixels.
+        font.setPixelSize(11);
+        QApplication::setFont(font);
+        MessageBox::install();
+
+        windows.create();
+        app->exec();
+    } catch (const std::exception& error) {
+        if (app)
+            TApplication::ShowException(&error);
+        else
+            LogPrintf("Exception: %s", error.what());
+    } catch (...) {
+        if (app)
+            TApplication::ShowException(nullptr);
+    }
+    windows.destroyResources();
+    instance.close();
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The support log: when it is written, where, and in which form.
+
+#include "Udebug.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void touch(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+} // namespace
+
+class TestDebug : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names()
+    {
+        QCOMPARE(CDebug::mainLogName(QStringLiteral("/opt/w/QLMSetup.exe")), QStringLiteral("/opt/w/QLMSetup.Log"));
+        QCOMPARE(CDebug::mainLogName(QStringLiteral("/opt/w/QLMSetup")), QStringLiteral("/opt/w/QLMSetup.Log"));
+        QCOMPARE(CDebug::overflowLogName(QStringLiteral("/opt/w/a.b.exe"), 7), QStringLiteral("/opt/w/a.b_007.Log"));
+    }
+
+    void noLogFileMeansNoLogging()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QLMSetup"));
+        {
+            CDebug log(program);
+            QVERIFY(!log.isOpen());
+            log.WriteLine("nothing");
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void emptyLogFileGetsStartLineAndStampedLines()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QLMSetup"));
+        touch(dir.filePath(QStringLiteral("QLMSetup.Log")));
+        {
+            CDebug log(program);
+            QVERIFY(log.isOpen());
+            log.WriteLine("TFormUDP::SendLogin()");
+        }
+        const QList<QByteArray> lines = readAll(dir.filePath(QStringLiteral("QLMSetup.Log"))).split('\n');
+        QCOMPARE(lines.size(), 4); // empty line, start, one line, and nothing after the last line end
+        QCOMPARE(lines[0], QByteArray("\r"));
+        const QRegularExpression stamped(QStringLiteral("^\\(\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d 0x[0-9A-F]+\\) (.*)\r$"));
+        auto text = [&](const QByteArray& line) {
+            const auto m = stamped.match(QString::fromLatin1(line));
+            return m.hasMatch() ? m.captured(1) : QStringLiteral("<not stamped: %1>").arg(QString::fromLatin1(line));
+        };
+        QCOMPARE(text(lines[1]), QStringLiteral("== START LOG =="));
+        QCOMPARE(text(lines[2]), QStringLiteral("TFormUDP::SendLogin()"));
+        QCOMPARE(lines[3], QByteArray());
+    }
+
+    void eachRunAppends()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QLMSetup"));
+        const QString logName = dir.filePath(QStringLiteral("QLMSetup.Log"));
+        touch(logName);
+        { CDebug log(program); }
+        { CDebug log(program); }
+        QCOMPARE(readAll(logName).count("== START LOG =="), 2);
+    }
+
+    void aSecondWriterGoesToTheFirstFreeOverflowFile()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QLMSetup"));
+        touch(dir.filePath(QStringLiteral("QLMSetup.Log")));
+        touch(dir.filePath(QStringLiteral("QLMSetup_000.Log"))); // left by an earlier run
+        CDebug first(program);
+        CDebug second(program);
+        QCOMPARE(first.fileName(), dir.filePath(QStringLiteral("QLMSetup.Log")));
+        QCOMPARE(second.fileName(), dir.filePath(QStringLiteral("QLMSetup_001.Log")));
+        second.WriteLine("FAIL another instance is running");
+        QVERIFY(readAll(second.fileName()).endsWith("FAIL another instance is running\r\n"));
+        QVERIFY(!readAll(first.fileName()).contains("another instance"));
+        // Readers are not locked out.
+        QVERIFY(!readAll(first.fileName()).isEmpty());
+    }
+
+    void allOverflowNamesTakenMeansNoLogging()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("QLMSetup"));
+        touch(dir.filePath(QStringLiteral("QLMSetup.Log")));
+        for (int i = 0; i < 100; ++i)
+            touch(CDebug::overflowLogName(program, i));
+        CDebug first(program);
+        CDebug second(program);
+        QVERIFY(first.isOpen());
+        QVERIFY(!second.isOpen());
+    }
+
+    void logPrintfFormatsAndSurvivesBadFormats()
+    {
+        QList<QByteArray> seen;
+        DebugLog().setObserver([&](const QByteArray& line) { seen << line; });
+        LogPrintf("  Result=%d", 1);
+        LogPrintf("  WL_WPS_PIN=0x%08X", 0x1234u);
+        LogPrintf("%s", QByteArray(5000, 'z').constData());
+        LogPrintf(nullptr);
+        DebugLog().setObserver(nullptr);
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0], QByteArray("  Result=1"));
+        QCOMPARE(seen[1], QByteArray("  WL_WPS_PIN=0x00001234"));
+        QCOMPARE(seen[2].size(), 5000);
+        QCOMPARE(seen[3], QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDebug)
+#include "tst_debug.moc"

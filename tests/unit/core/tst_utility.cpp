@@ -1,0 +1,165 @@
+// Edge behaviour of the shared helpers that callers rely on.
+
+#include "Umessages.h"
+#include "Utiming.h"
+#include "Uutility.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+class Counter : public QObject
+{
+public:
+    int messages = 0;
+    bool event(QEvent* e) override
+    {
+        if (CAppMessage::from(e)) {
+            ++messages;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+class TestUtility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timing::setScale(1.0); }
+
+    void macToText()
+    {
+        const quint8 mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        QCOMPARE(MacToText(mac), QStringLiteral("00:1A:2B:3C:4D:5E"));
+        const quint8 high[6] = {0xFF, 0xfe, 0x0a, 0, 1, 0xab};
+        QCOMPARE(MacToText(high), QStringLiteral("FF:FE:0A:00:01:AB"));
+    }
+
+    void isHexText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("all digits") << "0123456789abcdefABCDEF" << true;
+        QTest::newRow("G") << "12G4" << false;
+        QTest::newRow("blank") << "12 4" << false;
+        QTest::newRow("0x prefix") << "0x12" << false;
+    }
+    void isHexText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, hex);
+        QCOMPARE(IsHexText(text), hex);
+    }
+
+    void parseIntList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("stored");
+
+        QTest::newRow("skips words, counts past capacity") << "10, 20,abc, 30 40" << 3 << 4 << QList<int>{10, 20, 30};
+        QTest::newRow("letter among numbers") << "10,a,20" << 4 << 2 << QList<int>{10, 20};
+        QTest::newRow("blanks only separate") << "  1 2\t3  " << 4 << 3 << QList<int>{1, 2, 3};
+        QTest::newRow("hex and sign") << "$10,0x20,-5,+6" << 4 << 4 << QList<int>{16, 32, -5, 6};
+        QTest::newRow("quoted item with blank is one item") << "\"1 2\",3" << 4 << 1 << QList<int>{3};
+        QTest::newRow("quoted number") << "\"7\",8" << 4 << 2 << QList<int>{7, 8};
+        QTest::newRow("empty items") << "1,,2" << 4 << 2 << QList<int>{1, 2};
+        QTest::newRow("empty text") << "" << 4 << 0 << QList<int>{};
+        QTest::newRow("capacity zero") << "1,2" << 0 << 2 << QList<int>{};
+        QTest::newRow("unterminated quote") << "1,\"2" << 4 << 2 << QList<int>{1, 2};
+    }
+    void parseIntList()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, capacity);
+        QFETCH(int, count);
+        QFETCH(QList<int>, stored);
+        qint32 values[8] = {-99, -99, -99, -99, -99, -99, -99, -99};
+        QCOMPARE(ParseIntList(text, values, capacity), count);
+        for (int i = 0; i < stored.size(); ++i)
+            QCOMPARE(values[i], stored[i]);
+        // Nothing is written past the capacity.
+        for (int i = capacity; i < 8; ++i)
+            QCOMPARE(values[i], -99);
+    }
+
+    void padWithSpaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("padded");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("word") << "Setup" << " Setup ";
+        QTest::newRow("single blank") << " " << " ";
+        QTest::newRow("already padded") << " a " << " a ";
+        QTest::newRow("leading only") << " a" << " a ";
+        QTest::newRow("trailing only") << "a " << " a ";
+    }
+    void padWithSpaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, padded);
+        QCOMPARE(PadWithSpaces(text), padded);
+        QCOMPARE(text, padded);
+    }
+
+    void ansiRoundTrip()
+    {
+        QByteArray all;
+        for (int b = 1; b < 256; ++b)
+            all.append(char(b));
+        QCOMPARE(TextToAnsi(AnsiToText(all)), all);
+        QCOMPARE(AnsiToText("\x80"), QString(QChar(0x20AC)));
+        QCOMPARE(TextToAnsi(QString(QChar(0x4E2D))), QByteArray("?"));
+    }
+
+    void waitPumpingZeroDispatchesNothing()
+    {
+        Counter receiver;
+        PostAppMessage(&receiver, UM_UDP_RESULT, 2, 1);
+        QVERIFY(WaitPumping(0));
+        QCOMPARE(receiver.messages, 0);
+        QCoreApplication::sendPostedEvents(&receiver);
+        QCOMPARE(receiver.messages, 1);
+    }
+
+    void waitPumpingKeepsMessagesAndTimersRunning()
+    {
+        Counter receiver;
+        bool timerFired = false;
+        QTimer::singleShot(5, [&] { timerFired = true; });
+        PostAppMessage(&receiver, UM_UDP_EVENT, 150, 3);
+        // A handler that starts another wait while one runs: both return.
+        bool nestedReturned = false;
+        QTimer::singleShot(1, [&] { nestedReturned = WaitPumping(10); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(WaitPumping(60));
+        QVERIFY(clock.elapsed() >= 55);
+        QCOMPARE(receiver.messages, 1);
+        QVERIFY(timerFired);
+        QVERIFY(nestedReturned);
+    }
+
+    void waitPumpingFollowsTheTimingScale()
+    {
+        Timing::setScale(0.001);
+        QElapsedTimer clock;
+        clock.start();
+        WaitPumping(25000); // the pause after new settings, shrunk to 25 ms
+        QVERIFY2(clock.elapsed() < 2000, "a scaled 25 s pause took seconds");
+        QVERIFY(clock.elapsed() >= 24);
+        QCOMPARE(Timing::ms(300000), 300);
+        QCOMPARE(Timing::ms(1), 1); // never rounds a running timer down to zero
+        QCOMPARE(Timing::ms(0), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUtility)
+#include "tst_utility.moc"
