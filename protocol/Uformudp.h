@@ -1,0 +1,114 @@
+#pragma once
+// The device protocol engine: builds, enciphers and broadcasts requests on every adapter, checks
+// and dispatches the replies and events, keeps the table of discovered devices and the one
+// request whose reply is awaited, and reports every outcome by a message posted to the
+// application's main window (UM_UDP_RESULT, UM_UDP_TIMEOUT, UM_UDP_EVENT).
+//
+// Non-visual and single-threaded: construct it after the QCoreApplication, set the main window
+// (SetMainWindow), then call SendDiscover(4000, true) to open the sockets and find devices.
+
+#include "Ucudpsocket.h"
+#include "Uglobalvar.h"
+#include "Umessages.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QUdpSocket;
+
+// Buffer sizes of requests and of one received datagram.
+constexpr int UDP_REQUEST_BUFFER = 1024;
+constexpr int UDP_DISCOVER_BUFFER = 256;
+constexpr int UDP_RECEIVE_BUFFER = 65536;
+
+// wParam of UM_UDP_EVENT: the record type of the WPS status.
+constexpr WPARAM UDP_EVENT_WPS_STATUS = 150;
+
+enum DumpDirection { DUMP_TX = 0, DUMP_RX = 1 };
+
+class TFormUDP : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TFormUDP(QObject* parent = nullptr);
+    ~TFormUDP() override;
+
+    // Discovery and device table. False only when reset was asked and no socket could be opened.
+    bool SendDiscover(int wait, bool reset);
+    void ClearDevices();
+    // Appends a copy of every device found, in order of arrival.
+    void GetDevices(QList<DEV_INFO>& list) const;
+
+    // Session requests; wait in milliseconds (0: nothing is awaited). Each returns true.
+    bool SendLogin(int wait);
+    bool SendLogout(int wait);
+    bool SendGetConfig(int wait);
+    bool SendIPSetting(int wait);
+    bool SendWlSetting(int wait);
+    bool SendWPSPBC(int wait);
+    bool SendWPSPIN(int wait);
+
+    // Sockets: one per adapter address. True if at least one was opened.
+    bool OpenSockets();
+    void CloseSockets();
+
+    // Packets.
+    void BuildHeader(quint8* packet);
+    void SendPacket(quint8* packet, int size);
+    void UDPSocketRead(CUDPSocket* socket);
+    void ProcRecvData(quint8* packet, int size, CUDPSocket* socket, quint16 port, const QString& address);
+    void DumpPacket(DumpDirection direction, const quint8* packet, quint16 port, const QString& address, int size);
+
+    // Reply and event handlers, by operation code.
+    void RecvDiscover(const quint8* packet, const QString& address, CUDPSocket* socket, quint16 port);
+    void RecvLogin(const quint8* packet, const QString& address, CUDPSocket* socket, quint16 port);
+    void RecvLogout(const quint8* packet, const QString& address, CUDPSocket* socket, quint16 port);
+    void RecvGetConfig(const quint8* packet, const QString& address, CUDPSocket* socket, quint16 port);
+    void RecvSetConfig(const quint8* packet, const QString& address, CUDPSocket* socket, quint16 port);
+    void RecvEvent(const quint8* packet, const QString& address, CUDPSocket* socket, quint16 port);
+
+    void TimerWaitTimer();
+
+    // Engine state (read by the pages and the tools; tests may also set it).
+    int PendingReq = REQ_NONE;
+    QTimer TimerWait;
+    quint8 DevMACFilter[6];
+    quint16 DevPort;
+    bool LoggedIn = false;
+    quint8 OwnMAC[6];
+    QList<CUDPSocket*> SocketList; // owned
+    QList<DEV_INFO> DevList;
+
+    // Test seam: sees each copy of a request as it goes to a socket (payload enciphered, header
+    // naming that socket's adapter). Null removes it.
+    using SendHook = std::function<void(CUDPSocket* socket, const QByteArray& datagram)>;
+    void setSendHook(SendHook hook);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void sendRequest(quint8* packet, int size, int kind, int wait);
+    void stopWait();
+    void cipher(quint8* packet, int size);
+    bool openBroadcastListener();
+    void closeBroadcastListener();
+    void readBroadcastListener();
+    CUDPSocket* socketForDatagram(const QNetworkDatagram& datagram) const;
+    // The result TLV of a reply, 0 when it has none (login, logout and set replies).
+    int readResult(const quint8* packet, quint16* port = nullptr);
+
+    std::unique_ptr<QUdpSocket> m_broadcastListener;
+    SendHook m_sendHook;
+    std::vector<quint8> m_rxBuffer;
+};
+
+// The program's one engine, set by its constructor.
+extern TFormUDP* FormUDP;
