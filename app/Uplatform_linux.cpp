@@ -57,7 +57,7 @@ public:
         const QFileInfo info(target);
         if (info.isFile() && info.isExecutable())
             return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
-        const bool isAddress = target.contains(QLatin1String("://"));
+        const bool isAddress = QUrl(target).scheme().size() > 1;
         if (!isAddress && !info.exists())
             return false;
         const QString arg = isAddress ? target : info.absoluteFilePath();
