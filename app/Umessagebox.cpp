@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace {
-int g_nextAnswer = 0;
+QList<int> g_answers;
 QStringList g_shown;
 } // namespace
 
@@ -18,7 +18,10 @@ void install()
 
 void setNextAnswer(int button)
 {
-    g_nextAnswer = button;
+    if (button)
+        g_answers.append(button);
+    else
+        g_answers.clear();
 }
 
 QStringList takeShown()
@@ -31,11 +34,8 @@ QStringList takeShown()
 int show(const QString& text, const QString& caption, unsigned style)
 {
     g_shown << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(style, 16);
-    if (g_nextAnswer) {
-        const int answer = g_nextAnswer;
-        g_nextAnswer = 0;
-        return answer;
-    }
+    if (!g_answers.isEmpty())
+        return g_answers.takeFirst();
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
