@@ -1,0 +1,276 @@
+// The engine on real sockets. The test program moves itself into a network namespace of its own
+// before anything else runs, so only its private loopback adapter exists: nothing can leave the
+// machine and no other test's sockets share the ports. Without the right to do so (not root) every
+// case is skipped.
+
+#include "Udebug.h"
+#include "Uformudp.h"
+#include "Uiphelp.h"
+#include "Umessages.h"
+#include "Upacket.h"
+#include "Urc4encry.h"
+#include "Uutility.h"
+
+#include <QCoreApplication>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_isolated = false;
+
+bool isolateNetwork()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return false;
+    // The new namespace's loopback adapter starts down.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    ifreq req{};
+    std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &req) == 0;
+    req.ifr_flags |= IFF_UP;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &req) == 0;
+    ::close(fd);
+    return up;
+}
+
+bool ip(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ip"), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class Recorder : public QObject
+{
+public:
+    QList<std::array<qint64, 3>> seen;
+    bool event(QEvent* e) override
+    {
+        if (CAppMessage* m = CAppMessage::from(e)) {
+            seen.append({qint64(m->msg), qint64(m->wParam), qint64(m->lParam)});
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// A device on the same PC: listens on every address of the device port, as the access point does.
+class LoopbackDevice
+{
+public:
+    LoopbackDevice()
+    {
+        listener.bind(QHostAddress(QHostAddress::AnyIPv4), UDP_DEVICE_PORT, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    }
+
+    QList<QNetworkDatagram> requests()
+    {
+        while (listener.hasPendingDatagrams())
+            received.append(listener.receiveDatagram());
+        return received;
+    }
+
+    static QByteArray reply(quint8 opcode, const QByteArray& mac, const QByteArray& payload, const QByteArray& password = {})
+    {
+        QByteArray p(PACKET_HEADER_LEN, '\0');
+        std::memcpy(p.data(), PACKET_MAGIC, PACKET_MAGIC_LEN);
+        p[PACKET_OFS_VERSION] = char(PACKET_VERSION);
+        std::memcpy(p.data() + PACKET_OFS_MAC, mac.constData(), 6);
+        p[PACKET_OFS_OPCODE] = char(opcode);
+        PutBE16(reinterpret_cast<quint8*>(p.data()) + PACKET_OFS_LENGTH, quint16(payload.size()));
+        QByteArray body = payload;
+        if (opcode != OPCODE_DISCOVER)
+            RC4Encrypt(reinterpret_cast<const quint8*>(password.constData()), int(password.size()),
+                       reinterpret_cast<quint8*>(body.data()), int(body.size()));
+        return p + body;
+    }
+
+    QUdpSocket listener;
+    QList<QNetworkDatagram> received;
+};
+
+QByteArray nameTlv(const QByteArray& name)
+{
+    return QByteArray(1, char(TLVTYPE_DEV_NAME)) + QByteArray(1, char(name.size())) + name;
+}
+
+} // namespace
+
+class TestSockets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!g_isolated)
+            QSKIP("needs a network namespace of its own (run as root)");
+        SetMainWindow(&m_main);
+        m_main.seen.clear();
+        GlobalVar.Password = QStringLiteral("qovex");
+    }
+
+    void cleanup()
+    {
+        SetMainWindow(nullptr);
+        DebugLog().setObserver(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void loopbackIsAnAdapter()
+    {
+        QByteArrayList log;
+        DebugLog().setObserver([&](const QByteArray& l) { log.append(l); });
+        TFormUDP engine;
+        QVERIFY(engine.OpenSockets());
+        QCOMPARE(engine.SocketList.size(), 1);
+        CUDPSocket* s = engine.SocketList.first();
+        QVERIFY(s->IsOpen());
+        QCOMPARE(s->LocalIP, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s->LocalMask, QStringLiteral("255.0.0.0"));
+        QCOMPARE(s->LocalPort, quint16(5433));
+        QVERIFY(log.contains("Addr=00:00:00:00:00:00, IP=127.0.0.1, Iface=lo"));
+    }
+
+    // A request broadcast from the loopback address reaches a device listening on the same PC;
+    // the device's unicast answer comes back on the adapter's socket, its broadcast answer
+    // through the wildcard socket, and both land on the loopback adapter.
+    void discoveryFindsDevicesOnThisPc()
+    {
+        LoopbackDevice device;
+        TFormUDP engine;
+        QVERIFY(engine.SendDiscover(60000, true));
+        QTRY_COMPARE_WITH_TIMEOUT(device.requests().size(), 1, 5000);
+        const QNetworkDatagram request = device.requests().first();
+        QCOMPARE(request.data().size(), PACKET_HEADER_LEN);
+        QCOMPARE(request.senderAddress().toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(request.senderPort(), 5433);
+
+        const QByteArray macA = QByteArray::fromHex("00aabbccdd01");
+        const QByteArray macB = QByteArray::fromHex("00aabbccdd02");
+        QUdpSocket answer;
+        answer.writeDatagram(LoopbackDevice::reply(OPCODE_DISCOVER, macA, nameTlv("unicast")), request.senderAddress(), 5433);
+        QUdpSocket broadcaster;
+        QVERIFY(broadcaster.bind(QHostAddress::LocalHost, 0));
+        QVERIFY(broadcaster.writeDatagram(LoopbackDevice::reply(OPCODE_DISCOVER, macB, nameTlv("broadcast")),
+                                          QHostAddress::Broadcast, 5433) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.DevList.size(), 2, 5000);
+        for (const DEV_INFO& d : engine.DevList) {
+            QCOMPARE(d.AdapterIP, 0x7F000001u);
+            QCOMPARE(d.AdapterMask, 0xFF000000u);
+            QCOMPARE(d.DevIP, 0x7F000001u);
+        }
+        QStringList names{QString::fromLatin1(engine.DevList[0].DevName), QString::fromLatin1(engine.DevList[1].DevName)};
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("broadcast"), QStringLiteral("unicast")}));
+    }
+
+    // A burst of replies raises one readiness signal for many datagrams: every one is read.
+    void burstOfRepliesIsReadCompletely()
+    {
+        LoopbackDevice device;
+        TFormUDP engine;
+        QVERIFY(engine.SendDiscover(60000, true));
+        QTRY_COMPARE_WITH_TIMEOUT(device.requests().size(), 1, 5000);
+        QUdpSocket answer;
+        constexpr int count = 2000;
+        for (int i = 0; i < count; ++i) {
+            QByteArray mac = QByteArray::fromHex("02cc00000000");
+            PutBE32(reinterpret_cast<quint8*>(mac.data()) + 2, quint32(i));
+            answer.writeDatagram(LoopbackDevice::reply(OPCODE_DISCOVER, mac, nameTlv("AP" + QByteArray::number(i))),
+                                 QHostAddress::LocalHost, 5433);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(engine.DevList.size(), count, 20000);
+    }
+
+    void sessionReplyIsDecipheredAndPosted()
+    {
+        LoopbackDevice device;
+        TFormUDP engine;
+        QVERIFY(engine.SendDiscover(0, true));
+        const QByteArray mac = QByteArray::fromHex("00aabbccdd01");
+        std::memcpy(GlobalVar.CurDevice.DevMAC, mac.constData(), 6);
+        device.received.clear();
+        engine.SendLogin(5000);
+        QTRY_VERIFY_WITH_TIMEOUT(device.requests().size() >= 2, 5000); // the discover and the login
+        const QNetworkDatagram login = device.requests().last();
+        QCOMPARE(login.data().size(), 119);
+        QUdpSocket answer;
+        const QByteArray result = QByteArray::fromHex("910101" "92021770");
+        answer.writeDatagram(LoopbackDevice::reply(OPCODE_LOGIN, mac, result, "qovex"), login.senderAddress(),
+                             quint16(login.senderPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.LoggedIn, 5000);
+        QCOMPARE(engine.DevPort, quint16(6000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_main.seen.size(), 1, 5000);
+        QCOMPARE(m_main.seen.first(), (std::array<qint64, 3>{UM_UDP_RESULT, REQ_LOGIN, 1}));
+    }
+
+    // An adapter with two addresses gets two sockets, and every request leaves once from each.
+    void everyAddressSendsItsOwnCopy()
+    {
+        if (!ip({"addr", "add", "127.0.0.2/8", "dev", "lo"}))
+            QSKIP("cannot add an address (no ip command)");
+        LoopbackDevice device;
+        {
+            TFormUDP engine;
+            QVERIFY(engine.SendDiscover(0, true));
+            QCOMPARE(engine.SocketList.size(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(device.requests().size(), 2, 5000);
+        }
+        QStringList sources;
+        for (const QNetworkDatagram& d : device.requests())
+            sources.append(d.senderAddress().toString());
+        sources.sort();
+        QCOMPARE(sources, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
+        ip({"addr", "del", "127.0.0.2/8", "dev", "lo"});
+    }
+
+    // A refresh closes every socket and binds them again on the same port.
+    void refreshReopensTheSockets()
+    {
+        TFormUDP engine;
+        QVERIFY(engine.SendDiscover(0, true));
+        QVERIFY(engine.SendDiscover(0, true));
+        QCOMPARE(engine.SocketList.size(), 1);
+        QVERIFY(engine.SocketList.first()->IsOpen());
+    }
+
+    void closedSocketNeitherSendsNorReceives()
+    {
+        CUDPSocket socket;
+        socket.LocalIP = QStringLiteral("127.0.0.1");
+        quint8 data[4] = {};
+        QVERIFY(!socket.SendTo(data, 4, 5432, QStringLiteral("255.255.255.255")));
+        quint16 port = 0;
+        QString from;
+        QCOMPARE(socket.Recv(data, 4, port, from), 0);
+        QVERIFY(socket.OpenSocket(nullptr, UM_UDP_SOCKET));
+        socket.CloseSocket();
+        QVERIFY(!socket.IsOpen());
+    }
+
+private:
+    Recorder m_main;
+};
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists, so the whole program lives in the new namespace.
+    g_isolated = isolateNetwork();
+    QCoreApplication app(argc, argv);
+    TestSockets test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sockets.moc"
