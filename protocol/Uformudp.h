@@ -4,8 +4,16 @@
 // request whose reply is awaited, and reports every outcome by a message posted to the
 // application's main window (UM_UDP_RESULT, UM_UDP_TIMEOUT, UM_UDP_EVENT).
 //
-// Non-visual and single-threaded: construct it after the QCoreApplication, set the main window
-// (SetMainWindow), then call SendDiscover(4000, true) to open the sockets and find devices.
+// Non-visual and single-threaded, driven by the event loop of the thread that made it. A program
+// uses it like this:
+//   QCoreApplication app(argc, argv);
+//   Receiver receiver;            // a QObject whose event() takes CAppMessage::from(event)
+//   SetMainWindow(&receiver);
+//   TFormUDP engine;              // sets FormUDP
+//   engine.SendDiscover(4000, true); // opens the sockets; UM_UDP_TIMEOUT(REQ_DISCOVER) ends the wait
+//   ... GetDevices(list), copy the chosen one into GlobalVar.CurDevice, set GlobalVar.Password,
+//   SendLogin(2000) -> UM_UDP_RESULT(REQ_LOGIN, result), and so on.
+// Requests sent before the first discovery with reset go nowhere: no socket is open yet.
 
 #include "Ucudpsocket.h"
 #include "Uglobalvar.h"

@@ -54,7 +54,10 @@ public:
     static void FlushAddressCache();
 };
 
-// The system's adapter list (implemented per system).
+// The system's adapter list (implemented per system). On Linux every interface that is up and
+// has an IPv4 address counts, the loopback adapter included (last), so a device simulated on the
+// same PC is found. Tests that run outside a network namespace of their own may set QLM_ADAPTERS
+// to a comma-separated list of interface names (usually "lo") to keep the engine off the others.
 IAdapterSource& SystemAdapterSource();
 void SystemFlushAddressCache();
 

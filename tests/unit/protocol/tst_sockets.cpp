@@ -246,6 +246,26 @@ private slots:
         QVERIFY(engine.SocketList.first()->IsOpen());
     }
 
+    void notificationForAnotherSocketOrEventIsOnlyLogged()
+    {
+        QByteArrayList log;
+        DebugLog().setObserver([&](const QByteArray& l) { log.append(l); });
+        Recorder target;
+        CUDPSocket socket;
+        socket.LocalIP = QStringLiteral("127.0.0.1");
+        QVERIFY(socket.OpenSocket(&target, UM_UDP_SOCKET));
+        socket.OnUMSocket(WPARAM(0x7777), FD_READ);
+        QVERIFY(target.seen.isEmpty());
+        QCOMPARE(log, QByteArrayList{"CUDPSocket::OnUMSocket(00:00:00:00:00:00) 7777 1"});
+        // A real datagram is announced once, as a sent message naming the socket.
+        QUdpSocket peer;
+        peer.writeDatagram("x", 1, QHostAddress::LocalHost, socket.LocalPort);
+        QTRY_COMPARE_WITH_TIMEOUT(target.seen.size(), 1, 5000);
+        QCOMPARE(target.seen.first()[0], qint64(UM_UDP_SOCKET));
+        QCOMPARE(target.seen.first()[1], qint64(1));
+        QCOMPARE(target.seen.first()[2], qint64(reinterpret_cast<LPARAM>(&socket)));
+    }
+
     void closedSocketNeitherSendsNorReceives()
     {
         CUDPSocket socket;
