@@ -1,0 +1,149 @@
+#include "Uformres.h"
+
+#include "Uexception.h"
+#include "Uglobalvar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+TFormRes* FormRes = nullptr;
+
+namespace {
+
+struct BuiltIn
+{
+    const char* name;
+    const char* file;
+};
+
+// The holder's pictures in order, with the built-in artwork of each.
+const BuiltIn kBuiltIns[] = {
+    {"ImgBGMain", "ImgBGMain.jpg"},
+    {"ImgFrameBG", "ImgFrameBG.jpg"},
+    {"ImgBtnN", "ImgBtnN.bmp"},
+    {"ImgBtnH", "ImgBtnH.bmp"},
+    {"ImgBtnD", "ImgBtnD.bmp"},
+    {"ImgBGProgress", "ImgBGProgress.jpg"},
+    {"ImgTutorial", "ImgTutorial.jpg"},
+    {"ImgBGAutorun", "ImgBGAutorun.jpg"},
+    {"ImgBtnSetupWizardN", "ImgBtnSetupWizardN.bmp"},
+    {"ImgBtnSetupWizardD", "ImgBtnSetupWizardD.bmp"},
+    {"ImgBtnUGN", "ImgBtnUGN.bmp"},
+    {"ImgBtnUGD", "ImgBtnUGD.bmp"},
+    {"ImgBtnProductRegN", "ImgBtnProductRegN.bmp"},
+    {"ImgBtnProductRegD", "ImgBtnProductRegD.bmp"},
+    {"ImgBtnExitN", "ImgBtnExitN.bmp"},
+    {"ImgBtnExitD", "ImgBtnExitD.bmp"},
+};
+
+// Settings paths may be written with backslashes, as on the home platform.
+QString nativePath(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+QByteArray formatOfExtension(const QString& suffix)
+{
+    const QString ext = suffix.toLower();
+    if (ext == QLatin1String("bmp") || ext == QLatin1String("dib"))
+        return "bmp";
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe") || ext == QLatin1String("jfif"))
+        return "jpeg";
+    if (ext == QLatin1String("png"))
+        return "png";
+    if (ext == QLatin1String("gif"))
+        return "gif";
+    return QByteArray();
+}
+
+} // namespace
+
+static void initSkinResources()
+{
+    // The artwork lives in a static library: make sure its resources are linked and registered.
+    static const bool done = [] {
+        Q_INIT_RESOURCE(skin);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+TFormRes::TFormRes(QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("FormRes"));
+    for (const QString& name : ImageNames())
+        m_images.insert(name, BuiltInImage(name));
+}
+
+TFormRes::~TFormRes()
+{
+    if (FormRes == this)
+        FormRes = nullptr;
+}
+
+const QStringList& TFormRes::ImageNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const BuiltIn& image : kBuiltIns)
+            list.append(QString::fromLatin1(image.name));
+        return list;
+    }();
+    return names;
+}
+
+QPixmap TFormRes::BuiltInImage(const QString& name)
+{
+    initSkinResources();
+    for (const BuiltIn& image : kBuiltIns) {
+        if (name == QLatin1String(image.name)) {
+            QImageReader reader(QStringLiteral(":/skin/") + QString::fromLatin1(image.file));
+            return QPixmap::fromImage(reader.read());
+        }
+    }
+    return QPixmap();
+}
+
+QPixmap TFormRes::LoadPictureFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray format = formatOfExtension(info.suffix());
+    if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format))
+        throw EGraphicsError(QStringLiteral("Unknown picture file extension (.%1)").arg(info.suffix()));
+    QImageReader reader(path, format);
+    // The type follows from the extension; a file whose contents are of another type is refused.
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw EGraphicsError(QStringLiteral("Cannot read the picture file %1: %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+    return QPixmap::fromImage(image);
+}
+
+void TFormRes::FormCreate()
+{
+    CIniLock lock(GlobalVar.Ini.get());
+    QString dir = GlobalVar.ExeDir + nativePath(GlobalVar.ReadString(QStringLiteral("Product"), QStringLiteral("Res_Path"), QString()));
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    if (!QFileInfo(dir).isDir())
+        return;
+    for (const QString& name : ImageNames()) {
+        const QString value = GlobalVar.ReadString(QStringLiteral("FormRes_TImage"), name, QString());
+        if (value.isEmpty())
+            continue;
+        const QString path = dir + nativePath(value);
+        if (!QFileInfo(path).isFile())
+            continue;
+        // A picture that cannot be read stops the loading here: the pictures replaced so far stay.
+        m_images.insert(name, LoadPictureFile(path));
+    }
+}
+
+QPixmap TFormRes::Image(const QString& name) const
+{
+    return m_images.value(name);
+}

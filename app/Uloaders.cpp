@@ -1,0 +1,135 @@
+#include "Uloaders.h"
+
+#include "Ucolorbtn.h"
+#include "Uglobalvar.h"
+#include "Uowner.h"
+#include "Uutility.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace {
+
+// Picture controls are labels in Qt but show no text of their own.
+bool isPictureControl(const QObject* object)
+{
+    return object->inherits("TImage");
+}
+
+QString readString(const QString& section, const QString& key, const QString& current)
+{
+    return GlobalVar.ReadString(section, key, current);
+}
+
+} // namespace
+
+void SetControlBounds(QWidget* control, int left, int top, int width, int height)
+{
+    if (auto* button = qobject_cast<TColorBtn*>(control))
+        button->SetBounds(left, top, width, height);
+    else
+        control->setGeometry(left, top, width, height);
+}
+
+void LoadTexts(QWidget* owner, const QString& section)
+{
+    if (!owner)
+        return;
+    CIniLock lock(GlobalVar.Ini.get());
+
+    if (owner->isWindow()) {
+        const QString caption = readString(section, owner->objectName(), owner->windowTitle());
+        if (caption != owner->windowTitle())
+            owner->setWindowTitle(caption);
+    }
+
+    for (QObject* component : OwnedComponents(owner)) {
+        const QString name = component->objectName();
+        if (auto* label = qobject_cast<QLabel*>(component)) {
+            if (isPictureControl(label))
+                continue;
+            const QString text = readString(section, name, label->text());
+            if (text != label->text())
+                label->setText(text);
+        } else if (qobject_cast<QPushButton*>(component) || qobject_cast<QCheckBox*>(component)
+                   || qobject_cast<QRadioButton*>(component)) {
+            auto* button = static_cast<QAbstractButton*>(component);
+            const QString text = readString(section, name, button->text());
+            if (text != button->text())
+                button->setText(text);
+        } else if (auto* list = qobject_cast<QTreeWidget*>(component)) {
+            QTreeWidgetItem* header = list->headerItem();
+            for (int column = 0; header && column < list->columnCount(); ++column) {
+                const QString key = QString::asprintf("%s_Col%d", name.toLocal8Bit().constData(), column);
+                const QString text = readString(section, key, header->text(column));
+                if (text != header->text(column))
+                    header->setText(column, text);
+            }
+        } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
+            // A group-box caption always has one blank at each end, with or without settings.
+            QString title = readString(section, name, group->title());
+            PadWithSpaces(title);
+            if (title != group->title())
+                group->setTitle(title);
+        } else if (auto* item = qobject_cast<QAction*>(component)) {
+            const QString text = readString(section, name, item->text());
+            if (text != item->text())
+                item->setText(text);
+        }
+    }
+}
+
+void LoadLayout(QWidget* owner, const QString& prefix)
+{
+    if (!owner)
+        return;
+    CIniLock lock(GlobalVar.Ini.get());
+    const QString positions = prefix + QStringLiteral("_CtrlPos");
+    const QString visibility = prefix + QStringLiteral("_Visible");
+
+    for (QObject* component : OwnedComponents(owner)) {
+        const QString name = component->objectName();
+        if (auto* item = qobject_cast<QAction*>(component)) {
+            const bool shown = GlobalVar.ReadBool(visibility, name, item->isVisible());
+            if (shown != item->isVisible())
+                item->setVisible(shown);
+            continue;
+        }
+        if (!component->isWidgetType())
+            continue;
+        auto* control = static_cast<QWidget*>(component);
+
+        if (IsOwner(control))
+            LoadLayout(control, QStringLiteral("%1_%2").arg(prefix, name));
+
+        const QString value = GlobalVar.ReadString(positions, name, QString()).trimmed();
+        if (!value.isEmpty()) {
+            constexpr int kMaxNumbers = 16;
+            qint32 numbers[kMaxNumbers] = {};
+            const int found = qMin(ParseIntList(value, numbers, kMaxNumbers), kMaxNumbers);
+            if (found > 0) {
+                QRect bounds = control->geometry();
+                if (found >= 1)
+                    bounds.moveLeft(numbers[0]);
+                if (found >= 2)
+                    bounds.moveTop(numbers[1]);
+                if (found >= 3)
+                    bounds.setWidth(numbers[2]);
+                if (found >= 4)
+                    bounds.setHeight(numbers[3]);
+                SetControlBounds(control, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+            }
+        }
+
+        // "Shown" is the control's own flag, not whether its window is on screen yet.
+        const bool shownNow = !control->isHidden();
+        const bool shown = GlobalVar.ReadBool(visibility, name, shownNow);
+        if (shown != shownNow)
+            control->setVisible(shown);
+    }
+}
