@@ -49,7 +49,9 @@ TSortListView::TSortListView(QWidget* parent)
     , m_header(new TSortHeader(this))
 {
     setHeader(m_header);
+    // The list never reorders its rows; its header stays clickable all the same.
     setSortingEnabled(false);
+    m_header->setSectionsClickable(true);
     setRootIsDecorated(false);
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         HeaderClick(column);
