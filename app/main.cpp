@@ -7,39 +7,11 @@
 #include "Umessages.h"
 #include "Uplatform.h"
 
+#include "Uprogram.h"
+
 #include <QFont>
-#include <QLabel>
 
 #include <memory>
-
-#if __has_include("Uprogram.h")
-#include "Uprogram.h"
-#define QLM_HAVE_PROGRAM_WINDOWS 1
-#endif
-
-namespace {
-
-#ifndef QLM_HAVE_PROGRAM_WINDOWS
-// Stands in for the launcher until it exists: the window whose closing ends the program.
-struct ProgramWindows
-{
-    std::unique_ptr<QLabel> main;
-    void create()
-    {
-        main = std::make_unique<QLabel>(QStringLiteral("%1 setup wizard").arg(GlobalVar.ShortName));
-        main->setObjectName(QStringLiteral("FormAutorun"));
-        main->setWindowTitle(GlobalVar.AppTitle);
-        main->setAlignment(Qt::AlignCenter);
-        main->resize(551, 407);
-        main->setAttribute(Qt::WA_QuitOnClose, true);
-        SetMainWindow(main.get());
-        main->show();
-    }
-    void destroyResources() {}
-};
-#endif
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,194 @@
+#include "Uformautorun.h"
+
+#include "Uformmain.h"
+#include "Uformres.h"
+#include "Uglobalvar.h"
+#include "Uimage.h"
+#include "Uloaders.h"
+#include "Umessages.h"
+#include "Uowner.h"
+#include "Uplatform.h"
+#include "Utiming.h"
+#include "Utrifacebtn.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
+#include <QGuiApplication>
+#include <QScreen>
+
+TFormAutorun* FormAutorun = nullptr;
+
+namespace {
+constexpr int kWatchFirst = 10000;
+constexpr int kWatchWhileInstalling = 1000;
+
+TTrifaceBtn* createButton(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* button = new TTrifaceBtn(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(bounds);
+    button->setAutoShape(true);
+    button->setTransColor(QColor(255, 0, 255));
+    return button;
+}
+
+void skinButton(TTrifaceBtn* button, const char* normal, const char* active)
+{
+    if (!FormRes)
+        return;
+    const QPixmap down = FormRes->Image(QString::fromLatin1(active));
+    button->setFace(FormRes->Image(QString::fromLatin1(normal)));
+    button->setFaceOver(down);
+    button->setFaceDown(down);
+}
+} // namespace
+
+TFormAutorun::TFormAutorun(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    FormAutorun = this;
+    setObjectName(QStringLiteral("FormAutorun"));
+    MarkOwner(this);
+    setAttribute(Qt::WA_QuitOnClose, true);
+
+    ImgBG = new TImage(this);
+    ImgBG->setObjectName(QStringLiteral("ImgBG"));
+    ImgBG->setGeometry(0, 0, 551, 407);
+    ImgBG->setAutoSize(true);
+    ImgBG->setDragsWindow(true);
+    BtnSetupWizard = createButton(this, "BtnSetupWizard", QRect(335, 89, 193, 39));
+    BtnUG = createButton(this, "BtnUG", QRect(335, 134, 193, 39));
+    BtnProductReg = createButton(this, "BtnProductReg", QRect(335, 181, 193, 39));
+    BtnExit = createButton(this, "BtnExit", QRect(335, 228, 193, 39));
+    setTabOrder(BtnSetupWizard, BtnUG);
+    setTabOrder(BtnUG, BtnProductReg);
+    setTabOrder(BtnProductReg, BtnExit);
+    TimerInstAcrobat = new QTimer(this);
+    TimerInstAcrobat->setObjectName(QStringLiteral("TimerInstAcrobat"));
+    Timing::setInterval(*TimerInstAcrobat, 2000);
+
+    connect(BtnSetupWizard, &QAbstractButton::clicked, this, &TFormAutorun::BtnSetupWizardClick);
+    connect(BtnUG, &QAbstractButton::clicked, this, &TFormAutorun::BtnUGClick);
+    connect(BtnProductReg, &QAbstractButton::clicked, this, &TFormAutorun::BtnProductRegClick);
+    connect(BtnExit, &QAbstractButton::clicked, this, &TFormAutorun::BtnExitClick);
+    connect(TimerInstAcrobat, &QTimer::timeout, this, &TFormAutorun::TimerInstAcrobatTimer);
+
+    resize(551, 407);
+    FormCreate();
+}
+
+void TFormAutorun::FormCreate()
+{
+    setWindowTitle(GlobalVar.AppTitle);
+    {
+        CIniLock lock(GlobalVar.Ini.get());
+        LoadTexts(this, QStringLiteral("FormAutorun"));
+    }
+    if (FormRes)
+        ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgBGAutorun")));
+    skinButton(BtnSetupWizard, "ImgBtnSetupWizardN", "ImgBtnSetupWizardD");
+    skinButton(BtnUG, "ImgBtnUGN", "ImgBtnUGD");
+    skinButton(BtnProductReg, "ImgBtnProductRegN", "ImgBtnProductRegD");
+    skinButton(BtnExit, "ImgBtnExitN", "ImgBtnExitD");
+    setFixedSize(ImgBG->size());
+    {
+        CIniLock lock(GlobalVar.Ini.get());
+        LoadLayout(this, QStringLiteral("FormAutorun"));
+    }
+}
+
+void TFormAutorun::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    activateWindow();
+}
+
+bool TFormAutorun::event(QEvent* event)
+{
+    if (CAppMessage* message = CAppMessage::from(event)) {
+        switch (message->msg) {
+        case UM_WIZARD_CMD:
+        case UM_UDP_RESULT:
+        case UM_UDP_TIMEOUT:
+        case UM_UDP_EVENT:
+            // Passed on at once, whether the wizard is shown or hidden.
+            message->result = SendAppMessage(FormMain, message->msg, message->wParam, message->lParam);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TFormAutorun::BtnSetupWizardClick()
+{
+    if (!FormMain)
+        return;
+    hide();
+    const int result = FormMain->exec();
+    if (result == 1) {
+        close();
+        // The launcher is hidden, so closing it does not end the event loop by itself.
+        QCoreApplication::quit();
+        return;
+    }
+    show();
+}
+
+void TFormAutorun::BtnUGClick()
+{
+    const int result = GlobalVar.OpenUserGuide();
+    if (result == 2) {
+        ShowMessageBox(Msg::ER_FILE_UG);
+    } else if (result == 3 && !TimerInstAcrobat->isActive()) {
+        if (ShowMessageBox(Msg::MSG_InstAcrobat) == IDYES) {
+            if (!GlobalVar.AcrobatReaderPath.isEmpty() && Shell().openDocument(GlobalVar.AcrobatReaderPath)) {
+                Timing::setInterval(*TimerInstAcrobat, kWatchFirst);
+                TimerInstAcrobat->start();
+            } else {
+                ShowMessageBox(Msg::ER_FILE_Acrobat);
+            }
+        }
+    }
+}
+
+void TFormAutorun::TimerInstAcrobatTimer()
+{
+    if (Shell().topLevelWindowExists(GlobalVar.AcrobatReaderTitle)) {
+        Timing::setInterval(*TimerInstAcrobat, kWatchWhileInstalling);
+        return;
+    }
+    const int seen = m_watchCount++;
+    if (seen >= 3) {
+        TimerInstAcrobat->stop();
+        m_watchCount = 0;
+        GlobalVar.OpenUserGuide();
+    }
+}
+
+void TFormAutorun::BtnProductRegClick()
+{
+    QString target = GlobalVar.ReadString(QStringLiteral("Product"), QStringLiteral("ProductReg"), QString());
+    if (target.isEmpty())
+        return;
+    // An address is opened as it is; a file named relative to the program is found beside it.
+    const bool isAddress = QUrl(target).scheme().size() > 1;
+    if (!isAddress && QFileInfo(target).isRelative() && QFileInfo::exists(GlobalVar.ExeDir + target))
+        target = GlobalVar.ExeDir + target;
+    Shell().openDocument(target);
+}
+
+void TFormAutorun::BtnExitClick()
+{
+    close();
+}

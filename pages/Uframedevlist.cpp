@@ -1,0 +1,176 @@
+#include "Uframedevlist.h"
+
+#include "Paintpanel.h"
+#include "Sortlistview.h"
+#include "Uformudp.h"
+#include "Uimage.h"
+#include "Upagekit.h"
+#include "Utiming.h"
+#include "Utrifacebtn.h"
+#include "Uutility.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+
+namespace {
+constexpr int kDiscoverWait = 4000;
+constexpr int kSearchLimit = 10000;
+} // namespace
+
+TFrameDevList::TFrameDevList(QWidget* parent)
+    : TFrameBase(parent)
+{
+    ImgBG = CreatePageBackground(this);
+    GBoxDevList = new QGroupBox(this);
+    GBoxDevList->setObjectName(QStringLiteral("GBoxDevList"));
+    GBoxDevList->setGeometry(24, 16, 553, 257);
+    GBoxDevList->setStyleSheet(QStringLiteral("QGroupBox#GBoxDevList { background: white; }"));
+    LbDevListInfo = new QLabel(QStringLiteral("Search for device on the network"), GBoxDevList);
+    LbDevListInfo->setObjectName(QStringLiteral("LbDevListInfo"));
+    LbDevListInfo->setGeometry(32, 24, 489, 13);
+
+    LvDevList = new TSortListView(GBoxDevList);
+    LvDevList->setObjectName(QStringLiteral("LvDevList"));
+    LvDevList->setGeometry(32, 47, 489, 162);
+    LvDevList->setColumnCount(2);
+    LvDevList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("MAC Address")});
+    LvDevList->setColumnWidth(0, 300);
+    LvDevList->setColumnWidth(1, 168);
+    LvDevList->setRootIsDecorated(false);
+    LvDevList->setItemsExpandable(false);
+    LvDevList->setAllColumnsShowFocus(true);
+    LvDevList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LvDevList->setSelectionMode(QAbstractItemView::SingleSelection);
+    LvDevList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LvDevList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    QFont listFont = LvDevList->font();
+    listFont.setPixelSize(13);
+    LvDevList->setFont(listFont);
+
+    BtnRefresh = CreatePageButton(GBoxDevList, "BtnRefresh", QStringLiteral("Refresh"), QRect(436, 215, 85, 21));
+    PlSearch = new TPaintPanel(GBoxDevList);
+    PlSearch->setObjectName(QStringLiteral("PlSearch"));
+    PlSearch->setGeometry(184, 109, 185, 26);
+    PlSearch->setText(QStringLiteral("Searching..."));
+    PlSearch->setFrameShape(QFrame::NoFrame);
+    PlSearch->setAutoFillBackground(true);
+    QPalette white = PlSearch->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PlSearch->setPalette(white);
+    PlSearch->hide();
+
+    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
+    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
+    BtnCfg = CreatePageButton(this, "BtnCfg", QStringLiteral("Configure"), kBtnNextRect);
+
+    TimerSearch = new QTimer(this);
+    TimerSearch->setObjectName(QStringLiteral("TimerSearch"));
+    TimerSearch->setSingleShot(false);
+    Timing::setInterval(*TimerSearch, kSearchLimit);
+
+    connect(BtnRefresh, &QAbstractButton::clicked, this, &TFrameDevList::BtnRefreshClick);
+    connect(TimerSearch, &QTimer::timeout, this, &TFrameDevList::TimerSearchTimer);
+    connect(LvDevList, &QTreeWidget::itemSelectionChanged, this, &TFrameDevList::LvDevListSelectItem);
+    connect(BtnCfg, &QAbstractButton::clicked, this, &TFrameDevList::BtnCfgClick);
+    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
+    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+}
+
+void TFrameDevList::InitPage()
+{
+    ApplyPageSkin(ImgBG, {BtnRefresh, BtnExit, BtnBack, BtnCfg});
+    TimerSearch->stop();
+    PlSearch->hide();
+    ClearList();
+    TFrameBase::InitPage();
+}
+
+void TFrameDevList::ReleasePage()
+{
+    ClearList();
+    TFrameBase::ReleasePage();
+}
+
+bool TFrameDevList::CanEnterPage(TFrameBase* from, int direction, LPARAM param)
+{
+    if (direction == DIR_NEXT)
+        BtnRefresh->click();
+    return TFrameBase::CanEnterPage(from, direction, param);
+}
+
+bool TFrameDevList::AppMessage(CAppMessage* message)
+{
+    // The engine's wait has ended: whatever it was waiting for, the search is over.
+    if (message->msg == UM_UDP_TIMEOUT && TimerSearch->isActive()) {
+        TimerSearchTimer();
+        return true;
+    }
+    return false;
+}
+
+void TFrameDevList::ClearList()
+{
+    BtnCfg->setEnabled(false);
+    LvDevList->setUpdatesEnabled(false);
+    const QSignalBlocker block(LvDevList);
+    LvDevList->clear();
+    m_devices.clear();
+    LvDevList->setUpdatesEnabled(true);
+}
+
+void TFrameDevList::BtnRefreshClick()
+{
+    ClearList();
+    if (!FormUDP || !FormUDP->SendDiscover(kDiscoverWait, true))
+        return;
+    BtnRefresh->setEnabled(false);
+    PlSearch->show();
+    PlSearch->raise();
+    Timing::setInterval(*TimerSearch, kSearchLimit);
+    TimerSearch->start();
+}
+
+void TFrameDevList::TimerSearchTimer()
+{
+    TimerSearch->stop();
+    QList<DEV_INFO> found;
+    if (FormUDP)
+        FormUDP->GetDevices(found);
+    LvDevList->setUpdatesEnabled(false);
+    for (const DEV_INFO& device : std::as_const(found)) {
+        auto* row = new QTreeWidgetItem(LvDevList);
+        row->setText(0, AnsiToText(RecordText(device.DevName)));
+        row->setText(1, MacToText(device.DevMAC));
+        row->setData(0, Qt::UserRole, int(m_devices.size()));
+        m_devices.append(device);
+    }
+    LvDevList->setUpdatesEnabled(true);
+    BtnRefresh->setEnabled(true);
+    PlSearch->hide();
+    if (GlobalVar.NonWorking)
+        BtnCfg->setEnabled(true);
+}
+
+void TFrameDevList::LvDevListSelectItem()
+{
+    if (!GlobalVar.NonWorking)
+        BtnCfg->setEnabled(!LvDevList->selectedItems().isEmpty());
+}
+
+void TFrameDevList::BtnCfgClick()
+{
+    const QList<QTreeWidgetItem*> selected = LvDevList->selectedItems();
+    if (!selected.isEmpty()) {
+        const int index = selected.first()->data(0, Qt::UserRole).toInt();
+        if (index >= 0 && index < m_devices.size())
+            GlobalVar.CurDevice = m_devices[index];
+    } else if (!GlobalVar.NonWorking) {
+        return;
+    }
+    GlobalVar.ResetIPConfig(GlobalVar.CurIPConfig);
+    GlobalVar.ResetIPConfig(GlobalVar.NewIPConfig);
+    GlobalVar.ResetWlConfig(GlobalVar.CurWlConfig);
+    GlobalVar.ResetWlConfig(GlobalVar.NewWlConfig);
+    PostWizardCmd(WIZCMD_NEXT);
+}

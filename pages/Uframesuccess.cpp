@@ -1,0 +1,52 @@
+#include "Uframesuccess.h"
+
+#include "Uformres.h"
+#include "Uimage.h"
+#include "Upagekit.h"
+#include "Utrifacebtn.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+TFrameSuccess::TFrameSuccess(QWidget* parent)
+    : TFrameBase(parent)
+{
+    ImgBG = CreatePageBackground(this);
+    GBoxSuccess = new QGroupBox(this);
+    GBoxSuccess->setObjectName(QStringLiteral("GBoxSuccess"));
+    GBoxSuccess->setGeometry(24, 16, 553, 257);
+    GBoxSuccess->setStyleSheet(QStringLiteral("QGroupBox#GBoxSuccess { background: white; }"));
+    LbSuccess1 = new QLabel(QStringLiteral("Congratulations!"), GBoxSuccess);
+    LbSuccess1->setObjectName(QStringLiteral("LbSuccess1"));
+    LbSuccess1->setGeometry(32, 32, 505, 29);
+    QFont big = LbSuccess1->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    LbSuccess1->setFont(big);
+    LbSuccess2 = new QLabel(QStringLiteral("Your 300Mbps Wireless Zephrane(TM) is Now Configured"), GBoxSuccess);
+    LbSuccess2->setObjectName(QStringLiteral("LbSuccess2"));
+    LbSuccess2->setGeometry(32, 75, 505, 113);
+    LbSuccess2->setWordWrap(true);
+    LbSuccess2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
+    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
+    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    BtnNext->hide();
+    // The buttons keep the faces laid out with the page: the built-in ones, not a replaced skin.
+    for (TTrifaceBtn* button : {BtnExit, BtnBack, BtnNext}) {
+        button->setFace(TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")));
+        button->setFaceOver(TFormRes::BuiltInImage(QStringLiteral("ImgBtnH")));
+        button->setFaceDown(TFormRes::BuiltInImage(QStringLiteral("ImgBtnD")));
+    }
+
+    connect(BtnNext, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_NEXT); });
+    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
+    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+}
+
+void TFrameSuccess::InitPage()
+{
+    if (FormRes)
+        ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgFrameBG")));
+    TFrameBase::InitPage();
+}

@@ -1,0 +1,43 @@
+#include "Uframetutorial.h"
+
+#include "Uformres.h"
+#include "Uglobalvar.h"
+#include "Uimage.h"
+#include "Upagekit.h"
+#include "Utrifacebtn.h"
+
+TFrameTutorial::TFrameTutorial(QWidget* parent)
+    : TFrameBase(parent)
+{
+    ImgBG = CreatePageBackground(this);
+    ImgTutorial = new TImage(this);
+    ImgTutorial->setObjectName(QStringLiteral("ImgTutorial"));
+    ImgTutorial->setGeometry(134, 10, 332, 275);
+    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
+    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
+    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+
+    connect(BtnNext, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_NEXT); });
+    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
+    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+}
+
+void TFrameTutorial::InitPage()
+{
+    ApplyPageSkin(ImgBG, {BtnExit, BtnBack, BtnNext});
+    if (FormRes)
+        ImgTutorial->setPicture(FormRes->Image(QStringLiteral("ImgTutorial")));
+    TFrameBase::InitPage();
+}
+
+bool TFrameTutorial::CanEnterPage(TFrameBase* from, int direction, LPARAM param)
+{
+    if (GlobalVar.ReadBool(QStringLiteral("Setting"), QStringLiteral("SkipTutorial"), false)) {
+        // Passed by in the direction the user is going.
+        if (direction == DIR_NEXT)
+            BtnNext->click();
+        else
+            BtnBack->click();
+    }
+    return TFrameBase::CanEnterPage(from, direction, param);
+}

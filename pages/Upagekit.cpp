@@ -1,0 +1,45 @@
+#include "Upagekit.h"
+
+#include "Uformres.h"
+#include "Uimage.h"
+#include "Utrifacebtn.h"
+
+TImage* CreatePageBackground(QWidget* page)
+{
+    auto* image = new TImage(page);
+    image->setObjectName(QStringLiteral("ImgBG"));
+    image->setGeometry(0, 0, 600, 323);
+    return image;
+}
+
+TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds)
+{
+    auto* button = new TTrifaceBtn(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(bounds);
+    // As laid out: the built-in face first, then the shape, so the button takes the face's outline.
+    if (FormRes)
+        button->setFace(FormRes->Image(QStringLiteral("ImgBtnN")));
+    button->setAutoShape(true);
+    button->setTransColor(QColor(255, 0, 255));
+    return button;
+}
+
+void ApplyButtonSkin(TTrifaceBtn* button)
+{
+    if (!FormRes || !button)
+        return;
+    button->setFace(FormRes->Image(QStringLiteral("ImgBtnN")));
+    button->setFaceOver(FormRes->Image(QStringLiteral("ImgBtnH")));
+    button->setFaceDown(FormRes->Image(QStringLiteral("ImgBtnD")));
+}
+
+void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons)
+{
+    if (FormRes && background)
+        background->setPicture(FormRes->Image(QStringLiteral("ImgFrameBG")));
+    for (TTrifaceBtn* button : buttons)
+        ApplyButtonSkin(button);
+}

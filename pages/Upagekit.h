@@ -1,0 +1,26 @@
+#pragma once
+// The parts every wizard page is made of: the skinned background and the Exit, Back and Next
+// buttons at their fixed places.
+
+#include <QRect>
+#include <QString>
+
+#include <initializer_list>
+
+class QWidget;
+class TImage;
+class TTrifaceBtn;
+
+// The page background picture at (0, 0, 600, 323).
+TImage* CreatePageBackground(QWidget* page);
+// A page button: shaped by its face (fuchsia is transparent), never a tab stop.
+TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds);
+// The three standard buttons of a page.
+constexpr QRect kBtnExitRect{24, 288, 85, 21};
+constexpr QRect kBtnBackRect{389, 288, 85, 21};
+constexpr QRect kBtnNextRect{492, 288, 85, 21};
+
+// Background and the normal, hover and pressed faces of the given buttons from the skin.
+void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons);
+// The faces of a page button from the skin.
+void ApplyButtonSkin(TTrifaceBtn* button);

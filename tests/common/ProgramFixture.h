@@ -1,0 +1,98 @@
+#pragma once
+// The program's windows in-process, as the entry creates them but without the protocol engine (no
+// packets leave a GUI test): skin holder, launcher as main window, hidden wizard with its first page
+// chosen. Settings come from a SettingsFixture folder.
+
+#include "SettingsFixture.h"
+#include "Uformautorun.h"
+#include "Uformmain.h"
+#include "Uformres.h"
+#include "Umessagebox.h"
+#include "Umessages.h"
+#include "Uplatform.h"
+#include "Utiming.h"
+#include "Utrifacebtn.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// Records what the launcher asks of the system shell.
+struct FakeShell : IShell
+{
+    bool hasProgram = true;
+    bool openResult = true;
+    bool installerWindow = false;
+    QStringList opened;
+    int windowQueries = 0;
+    bool openDocument(const QString& target) override
+    {
+        opened << target;
+        return openResult;
+    }
+    bool hasProgramFor(const QString&) override { return hasProgram; }
+    bool topLevelWindowExists(const QString&) override
+    {
+        ++windowQueries;
+        return installerWindow;
+    }
+};
+
+class ProgramFixture
+{
+public:
+    explicit ProgramFixture(const QByteArray& ini, const QList<QPair<QString, QByteArray>>& files = {})
+    {
+        for (const auto& f : files)
+            settings.writeFile(f.first, f.second);
+        settings.load(ini);
+        MessageBox::install();
+        SetShell(&shell);
+        FormRes = new TFormRes(nullptr);
+        FormRes->FormCreate();
+        autorun = std::make_unique<TFormAutorun>();
+        SetMainWindow(autorun.get());
+        main = std::make_unique<TFormMain>();
+        autorun->show();
+        // The wizard's first Next (and any page that passes itself by) is handled by the loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    ~ProgramFixture()
+    {
+        main.reset();
+        autorun.reset();
+        delete FormRes;
+        FormRes = nullptr;
+        SetShell(nullptr);
+        SetMainWindow(nullptr);
+        MessageBox::takeShown();
+        MessageBox::setNextAnswer(0);
+        Timing::setScale(1.0);
+    }
+
+    // Runs the wizard from the launcher; `inside` acts while the modal wizard is up and must end
+    // it (through a page button). Returns when the modal run has ended.
+    void runWizard(std::function<void()> inside)
+    {
+        // A test that fails inside must not leave the modal run waiting for ever.
+        QTimer::singleShot(20000, main.get(), [this] {
+            if (main->isVisible())
+                main->done(99);
+        });
+        QTimer::singleShot(0, [inside] {
+            QTRY_VERIFY(FormMain && FormMain->isVisible());
+            inside();
+        });
+        autorun->BtnSetupWizard->click();
+    }
+
+    SettingsFixture settings;
+    FakeShell shell;
+    std::unique_ptr<TFormAutorun> autorun;
+    std::unique_ptr<TFormMain> main;
+};

@@ -1,0 +1,131 @@
+// The launcher: user guide with the PDF reader check and the installer watch, product
+// registration, exit.
+
+#include "ProgramFixture.h"
+#include "Utrifacebtn.h"
+
+namespace {
+const QByteArray kGuideIni = "[Product]\nUserGuide=Guide.pdf\nAcrobatReader=AdbeRdr.exe\nAcrobatReaderTitle=Reader Setup\n";
+const QList<QPair<QString, QByteArray>> kGuide = {{QStringLiteral("Guide.pdf"), "%PDF-1.4\n"}};
+} // namespace
+
+class TestLauncher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userGuideMissing_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("not configured") << QByteArray();
+        QTest::newRow("file missing") << QByteArray("[Product]\nUserGuide=Nothing.pdf\n");
+    }
+    void userGuideMissing()
+    {
+        QFETCH(QByteArray, ini);
+        ProgramFixture fx(ini);
+        MessageBox::setNextAnswer(IDOK);
+        fx.autorun->BtnUG->click();
+        QCOMPARE(MessageBox::takeShown(), QStringList{QStringLiteral("QLMSetup|Unable to open the user guide.|40")});
+        QVERIFY(fx.shell.opened.isEmpty());
+    }
+
+    void userGuideOpens()
+    {
+        ProgramFixture fx(kGuideIni, kGuide);
+        fx.autorun->BtnUG->click();
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QCOMPARE(fx.shell.opened, QStringList{fx.settings.dir() + QStringLiteral("/Guide.pdf")});
+    }
+
+    void noPdfViewerOffersTheInstallerAndWatchesIt()
+    {
+        ProgramFixture fx(kGuideIni, kGuide);
+        Timing::setScale(0.01); // 10 s -> 100 ms, 1 s -> 10 ms
+        fx.shell.hasProgram = false;
+        MessageBox::setNextAnswer(IDYES);
+        fx.autorun->BtnUG->click();
+        QCOMPARE(MessageBox::takeShown(),
+                 QStringList{QStringLiteral("QLMSetup|Acrobat Reader is not installed. Would you like to install it now?|4")});
+        QCOMPARE(fx.shell.opened, QStringList{fx.settings.dir() + QStringLiteral("/AdbeRdr.exe")});
+        QVERIFY(fx.autorun->TimerInstAcrobat->isActive());
+        QCOMPARE(fx.autorun->TimerInstAcrobat->interval(), Timing::ms(10000));
+
+        // A second press while the watch runs, still without a viewer, shows nothing.
+        fx.autorun->BtnUG->click();
+        QVERIFY(MessageBox::takeShown().isEmpty());
+
+        // The installer's window is up: the watch looks every second and does not count.
+        fx.shell.installerWindow = true;
+        QTRY_COMPARE(fx.autorun->TimerInstAcrobat->interval(), Timing::ms(1000));
+        QCOMPARE(fx.autorun->InstallerWatchCount(), 0);
+
+        // Installed: the fourth tick without the window opens the guide, with no message.
+        fx.shell.hasProgram = true;
+        const int queriesBefore = fx.shell.windowQueries;
+        fx.shell.installerWindow = false;
+        QTRY_VERIFY(!fx.autorun->TimerInstAcrobat->isActive());
+        QCOMPARE(fx.shell.windowQueries - queriesBefore, 4);
+        QCOMPARE(fx.shell.opened.last(), fx.settings.dir() + QStringLiteral("/Guide.pdf"));
+        QCOMPARE(fx.autorun->InstallerWatchCount(), 0);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void installerAnsweredNoOrMissing()
+    {
+        ProgramFixture fx(kGuideIni, kGuide);
+        fx.shell.hasProgram = false;
+        MessageBox::setNextAnswer(IDNO);
+        fx.autorun->BtnUG->click();
+        QVERIFY(fx.shell.opened.isEmpty());
+        QVERIFY(!fx.autorun->TimerInstAcrobat->isActive());
+        MessageBox::takeShown();
+
+        fx.shell.openResult = false;
+        MessageBox::setNextAnswer(IDYES);
+        MessageBox::setNextAnswer(IDOK);
+        fx.autorun->BtnUG->click();
+        const QStringList shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1], QStringLiteral("QLMSetup|Unable to find Acrobat Reader setup file.|40"));
+        QVERIFY(!fx.autorun->TimerInstAcrobat->isActive());
+    }
+
+    void productRegistration()
+    {
+        {
+            ProgramFixture fx{QByteArray()};
+            fx.autorun->BtnProductReg->click();
+            QVERIFY(fx.shell.opened.isEmpty());
+            QVERIFY(MessageBox::takeShown().isEmpty());
+        }
+        {
+            ProgramFixture fx("[Product]\nProductReg=https://register.example/qlm\n");
+            fx.shell.openResult = false; // a failure shows nothing either
+            fx.autorun->BtnProductReg->click();
+            QCOMPARE(fx.shell.opened, QStringList{QStringLiteral("https://register.example/qlm")});
+            QVERIFY(MessageBox::takeShown().isEmpty());
+        }
+    }
+
+    void launcherLayoutAndCaption()
+    {
+        ProgramFixture fx("[Product]\nAppTitle=My Setup\n");
+        QCOMPARE(fx.autorun->windowTitle(), QStringLiteral("My Setup"));
+        QCOMPARE(fx.autorun->size(), QSize(551, 407));
+        QCOMPARE(fx.autorun->BtnSetupWizard->geometry(), QRect(335, 89, 193, 39));
+        QCOMPARE(fx.autorun->BtnUG->geometry(), QRect(335, 134, 193, 39));
+        QCOMPARE(fx.autorun->BtnProductReg->geometry(), QRect(335, 181, 193, 39));
+        QCOMPARE(fx.autorun->BtnExit->geometry(), QRect(335, 228, 193, 39));
+    }
+
+    void exitClosesTheLauncher()
+    {
+        ProgramFixture fx{QByteArray()};
+        fx.autorun->BtnExit->click();
+        QVERIFY(!fx.autorun->isVisible());
+    }
+};
+
+QTEST_MAIN(TestLauncher)
+#include "tst_launcher.moc"
