@@ -51,6 +51,18 @@ QFont font(int pixels, bool bold = false)
     return f;
 }
 
+// Large titles: the bold of the bundled dialog font is meant for small sizes, so headlines use a
+// bold face drawn for display sizes.
+QFont headline(int pixels)
+{
+    QFont f(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Condensed")) ? QStringLiteral("DejaVu Sans Condensed")
+                                                                                        : QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
 QColor alpha(const QColor& c, int a)
 {
     QColor r = c;
@@ -437,14 +449,14 @@ QImage wizardBackground()
     waves(p, QPointF(520, 62), 4, 14, 11, QColor(255, 255, 255, 90), 3);
     accessPoint(p, QPointF(520, 60), 0.32, true);
 
+    p.setPen(QColor(0, 0, 0, 70));
+    p.setFont(headline(30));
+    p.drawText(QPointF(28, 52), QStringLiteral("QLM-205WX"));
     p.setPen(Qt::white);
-    p.setFont(font(30, true));
-    p.drawText(QPointF(28, 50), QStringLiteral("QLM-205WX"));
+    p.drawText(QPointF(27, 51), QStringLiteral("QLM-205WX"));
     p.setPen(QColor(0xbf, 0xd8, 0xf3));
     p.setFont(font(16));
-    p.drawText(QPointF(30, 76), QStringLiteral("Setup Wizard"));
-    p.setPen(QColor(255, 255, 255, 60));
-    p.drawLine(QPointF(150, 70.5), QPointF(300, 70.5));
+    p.drawText(QPointF(29, 77), QStringLiteral("Setup Wizard"));
 
     // Accent under the band.
     QLinearGradient accent(QPointF(0, 0), QPointF(600, 0));
@@ -509,7 +521,7 @@ QImage tutorialPicture()
     p.drawPath(card);
 
     p.setPen(kInk);
-    p.setFont(font(14, true));
+    p.setFont(headline(15));
     p.drawText(QPointF(18, 28), QStringLiteral("Before you begin"));
     p.fillRect(QRectF(18, 36, 296, 1), QColor(0xdd, 0xe5, 0xef));
 
@@ -537,7 +549,7 @@ QImage tutorialPicture()
     p.drawRoundedRect(QRectF(191, 138, 8, 7), 1.5, 1.5);
     p.setPen(QColor(0x5a, 0x6c, 0x80));
     p.setFont(font(10));
-    p.drawText(QRectF(110, 152, 80, 14), Qt::AlignCenter, QStringLiteral("LAN cable"));
+    p.drawText(QRectF(128, 126, 56, 14), Qt::AlignCenter, QStringLiteral("LAN cable"));
 
     // The steps.
     const QString steps[] = {
@@ -583,9 +595,11 @@ QImage launcherBackground()
     p.drawRect(QRectF(0.5, 0.5, 550, 406));
 
     // Product name.
+    p.setFont(headline(36));
+    p.setPen(QColor(0, 0, 0, 80));
+    p.drawText(QPointF(29, 64), QStringLiteral("QLM-205WX"));
     p.setPen(Qt::white);
-    p.setFont(font(34, true));
-    p.drawText(QPointF(28, 62), QStringLiteral("QLM-205WX"));
+    p.drawText(QPointF(28, 63), QStringLiteral("QLM-205WX"));
     p.setPen(QColor(0xa9, 0xcb, 0xef));
     p.setFont(font(15));
     p.drawText(QPointF(30, 88), QStringLiteral("Wireless Access Point"));
