@@ -143,6 +143,74 @@ private slots:
         QCOMPARE(down.topLeft(), up.topLeft() + QPoint(1, 1));
     }
 
+    void disabledCaptionIsEmbossed()
+    {
+        TColorBtn button;
+        button.resize(80, 30);
+        button.setText(QStringLiteral("IIII"));
+        QFont f = button.font();
+        f.setPixelSize(16);
+        button.setFont(f);
+        button.setColorHi(QColor(255, 255, 0));
+        button.setColorLo(QColor(0, 0, 255));
+        button.setColor(QColor(128, 128, 128));
+        button.setEnabled(false);
+        const QImage image = button.grab().toImage();
+        // The light copy shows one pixel right of the shadow copy's left edge.
+        int firstLo = -1;
+        int firstHi = -1;
+        for (int x = 3; x < 77 && (firstLo < 0 || firstHi < 0); ++x) {
+            for (int y = 3; y < 27; ++y) {
+                if (firstLo < 0 && image.pixelColor(x, y) == QColor(0, 0, 255))
+                    firstLo = x;
+                if (firstHi < 0 && image.pixelColor(x, y) == QColor(255, 255, 0))
+                    firstHi = x;
+            }
+        }
+        QVERIFY(firstLo > 0);
+        QCOMPARE(firstHi, firstLo + 1);
+    }
+
+    void focusCornerMarks_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("marked");
+        // Button 40 x 20; each mark is two lines of 6 pixels along the edges from a corner.
+        QTest::newRow("top-left corner") << QPoint(0, 0) << true;
+        QTest::newRow("top-left down") << QPoint(0, 6) << true;
+        QTest::newRow("top-left right end") << QPoint(5, 0) << true;
+        QTest::newRow("past top-left right end") << QPoint(6, 0) << false;
+        QTest::newRow("top-right corner") << QPoint(39, 0) << true;
+        QTest::newRow("top-right left end") << QPoint(33, 0) << true;
+        QTest::newRow("past top-right left end") << QPoint(32, 0) << false;
+        QTest::newRow("top-right lower end") << QPoint(39, 5) << true;
+        QTest::newRow("past top-right lower end") << QPoint(39, 6) << false;
+        QTest::newRow("bottom-left corner") << QPoint(0, 19) << true;
+        QTest::newRow("bottom-left upper end") << QPoint(0, 13) << true;
+        QTest::newRow("past bottom-left right end") << QPoint(6, 19) << false;
+        QTest::newRow("bottom-right corner") << QPoint(39, 19) << true;
+        QTest::newRow("past bottom-right upper end") << QPoint(39, 13) << false;
+        QTest::newRow("middle of the top edge") << QPoint(20, 0) << false;
+    }
+    void focusCornerMarks()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, marked);
+        Stage stage;
+        auto* button = new TTrifaceBtn(&stage.window);
+        button->setFace(face(QSize(40, 20), Qt::white));
+        button->setText(QStringLiteral("Go"));
+        button->setGeometry(10, 10, 40, 20);
+        QVERIFY(button->FocusRect());
+        QVERIFY(stage.show());
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(pixelOf(button, at), marked ? QColor(Qt::black) : QColor(Qt::white));
+        // With a face the caption draws no dotted focus rectangle.
+        QCOMPARE(pixelOf(button, QPoint(4, 10)), QColor(Qt::white));
+    }
+
     void noGlyphWithNegativeIndex()
     {
         TColorBtn button;
