@@ -113,16 +113,15 @@ void LoadLayout(QWidget* owner, const QString& prefix)
             qint32 numbers[kMaxNumbers] = {};
             const int found = qMin(ParseIntList(value, numbers, kMaxNumbers), kMaxNumbers);
             if (found > 0) {
-                QRect bounds = control->geometry();
-                if (found >= 1)
-                    bounds.moveLeft(numbers[0]);
-                if (found >= 2)
-                    bounds.moveTop(numbers[1]);
-                if (found >= 3)
-                    bounds.setWidth(numbers[2]);
-                if (found >= 4)
-                    bounds.setHeight(numbers[3]);
-                SetControlBounds(control, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+                // Hostile values are held to what a widget can take, so no edge overflows.
+                auto position = [](qint32 v) { return qBound(-QWIDGETSIZE_MAX, v, QWIDGETSIZE_MAX); };
+                auto extent = [](qint32 v) { return qBound(0, v, QWIDGETSIZE_MAX); };
+                const QRect current = control->geometry();
+                const int left = found >= 1 ? position(numbers[0]) : current.x();
+                const int top = found >= 2 ? position(numbers[1]) : current.y();
+                const int width = found >= 3 ? extent(numbers[2]) : current.width();
+                const int height = found >= 4 ? extent(numbers[3]) : current.height();
+                SetControlBounds(control, left, top, width, height);
             }
         }
 

@@ -245,6 +245,30 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Renamed window"));
     }
 
+    void hostilePositions_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("negative size") << QByteArray("-5,-6,-100,-100") << QRect(-5, -6, 0, 0);
+        QTest::newRow("largest numbers") << QByteArray("2147483647,2147483647,2147483647,2147483647")
+                                         << QRect(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QTest::newRow("smallest numbers") << QByteArray("-2147483648,-2147483648") << QRect(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX, 100, 13);
+        QTest::newRow("more than sixteen numbers") << QByteArray("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20")
+                                                   << QRect(1, 2, 3, 4);
+        QTest::newRow("only letters") << QByteArray("left, top") << QRect(10, 10, 100, 13);
+        QTest::newRow("hexadecimal") << QByteArray("$10, 0x20") << QRect(16, 32, 100, 13);
+    }
+    void hostilePositions()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QRect, expected);
+        SettingsFixture settings;
+        settings.load("[FormTest_CtrlPos]\r\nLbTitle=" + value + "\r\n");
+        TFormTest form;
+        LoadLayout(&form, QStringLiteral("FormTest"));
+        QCOMPARE(form.LbTitle->geometry(), expected);
+    }
+
     void shownControlComesBackFromHidden()
     {
         SettingsFixture settings;
