@@ -98,10 +98,18 @@ const QStringList& TFormRes::ImageNames()
 QPixmap TFormRes::BuiltInImage(const QString& name)
 {
     initSkinResources();
+    // Decoded once: every page button asks for its built-in face when it is created.
+    // Kept as images: pixmaps must not outlive the application object.
+    static QHash<QString, QImage> cache;
+    const auto cached = cache.constFind(name);
+    if (cached != cache.constEnd())
+        return QPixmap::fromImage(*cached);
     for (const BuiltIn& image : kBuiltIns) {
         if (name == QLatin1String(image.name)) {
             QImageReader reader(QStringLiteral(":/skin/") + QString::fromLatin1(image.file));
-            return QPixmap::fromImage(reader.read());
+            const QImage picture = reader.read();
+            cache.insert(name, picture);
+            return QPixmap::fromImage(picture);
         }
     }
     return QPixmap();
