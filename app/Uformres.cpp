@@ -44,6 +44,32 @@ QString nativePath(QString path)
     return path;
 }
 
+// File names in the settings were written for a file system that ignores case: a name that does
+// not match exactly takes the entry of the folder that matches it without regard to case.
+QString resolvePath(const QString& base, const QString& relative)
+{
+    QString path = base;
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        QString next = path + part;
+        if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString& entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = path + entry;
+                    break;
+                }
+            }
+        }
+        path = next;
+    }
+    if (relative.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
 QByteArray formatOfExtension(const QString& suffix)
 {
     const QString ext = suffix.toLower();
@@ -134,7 +160,7 @@ QPixmap TFormRes::LoadPictureFile(const QString& path)
 void TFormRes::FormCreate()
 {
     CIniLock lock(GlobalVar.Ini.get());
-    QString dir = GlobalVar.ExeDir + nativePath(GlobalVar.ReadString(QStringLiteral("Product"), QStringLiteral("Res_Path"), QString()));
+    QString dir = resolvePath(GlobalVar.ExeDir, nativePath(GlobalVar.ReadString(QStringLiteral("Product"), QStringLiteral("Res_Path"), QString())));
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     if (!QFileInfo(dir).isDir())
@@ -143,7 +169,7 @@ void TFormRes::FormCreate()
         const QString value = GlobalVar.ReadString(QStringLiteral("FormRes_TImage"), name, QString());
         if (value.isEmpty())
             continue;
-        const QString path = dir + nativePath(value);
+        const QString path = resolvePath(dir, nativePath(value));
         if (!QFileInfo(path).isFile())
             continue;
         // A picture that cannot be read stops the loading here: the pictures replaced so far stay.

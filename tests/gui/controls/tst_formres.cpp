@@ -105,6 +105,9 @@ private slots:
         QTest::newRow("backslashes in the settings")
             << QByteArray("[Product]\r\nRes_Path=skin\\\r\n[FormRes_TImage]\r\nImgBtnExitD=sub\\face.png\r\n")
             << Files{{"skin/sub/face.png", red}} << QStringLiteral("ImgBtnExitD");
+        QTest::newRow("names differing in case from the files")
+            << QByteArray("[Product]\r\nRes_Path=SKIN\r\n[FormRes_TImage]\r\nImgBtnN=Sub\\FACE.png\r\n")
+            << Files{{"skin/sub/face.png", red}} << QStringLiteral("ImgBtnN");
         QTest::newRow("Res_Path folder missing: nothing replaced")
             << QByteArray("[Product]\r\nRes_Path=nothere\r\n[FormRes_TImage]\r\nImgBtnN=face.png\r\n") << Files{{"face.png", red}}
             << QString();
