@@ -23,11 +23,13 @@ namespace {
 constexpr int kWatchFirst = 10000;
 constexpr int kWatchWhileInstalling = 1000;
 
-TTrifaceBtn* createButton(QWidget* parent, const char* name, const QRect& bounds)
+TTrifaceBtn* createButton(QWidget* parent, const char* name, const char* face, const QRect& bounds)
 {
     auto* button = new TTrifaceBtn(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(bounds);
+    // As laid out: the built-in face first, so that switching the shape on takes its outline.
+    button->setFace(TFormRes::BuiltInImage(QString::fromLatin1(face)));
     button->setAutoShape(true);
     button->setTransColor(QColor(255, 0, 255));
     return button;
@@ -57,10 +59,10 @@ TFormAutorun::TFormAutorun(QWidget* parent)
     ImgBG->setGeometry(0, 0, 551, 407);
     ImgBG->setAutoSize(true);
     ImgBG->setDragsWindow(true);
-    BtnSetupWizard = createButton(this, "BtnSetupWizard", QRect(335, 89, 193, 39));
-    BtnUG = createButton(this, "BtnUG", QRect(335, 134, 193, 39));
-    BtnProductReg = createButton(this, "BtnProductReg", QRect(335, 181, 193, 39));
-    BtnExit = createButton(this, "BtnExit", QRect(335, 228, 193, 39));
+    BtnSetupWizard = createButton(this, "BtnSetupWizard", "ImgBtnSetupWizardN", QRect(335, 89, 193, 39));
+    BtnUG = createButton(this, "BtnUG", "ImgBtnUGN", QRect(335, 134, 193, 39));
+    BtnProductReg = createButton(this, "BtnProductReg", "ImgBtnProductRegN", QRect(335, 181, 193, 39));
+    BtnExit = createButton(this, "BtnExit", "ImgBtnExitN", QRect(335, 228, 193, 39));
     setTabOrder(BtnSetupWizard, BtnUG);
     setTabOrder(BtnUG, BtnProductReg);
     setTabOrder(BtnProductReg, BtnExit);

@@ -20,8 +20,7 @@ TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& 
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(bounds);
     // As laid out: the built-in face first, then the shape, so the button takes the face's outline.
-    if (FormRes)
-        button->setFace(FormRes->Image(QStringLiteral("ImgBtnN")));
+    button->setFace(TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")));
     button->setAutoShape(true);
     button->setTransColor(QColor(255, 0, 255));
     return button;
