@@ -4,10 +4,14 @@
 // background through the cut-away corners and that the states differ.
 
 #include "Uapplication.h"
+#include "Sortlistview.h"
 #include "Uformres.h"
 #include "Utrifacebtn.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QPainter>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -193,6 +197,37 @@ private slots:
         group->setStyleSheet(QStringLiteral("QGroupBox { background: white; }"));
         group->show();
         save(&window, QStringLiteral("wizard_page"));
+    }
+
+    void sortList()
+    {
+        // The device list's two columns with an arrow on the sort column.
+        TSortListView list;
+        list.setColumnCount(2);
+        list.setHeaderLabels({QStringLiteral("Name"), QStringLiteral("MAC Address")});
+        list.setColumnWidth(0, 300);
+        list.setColumnWidth(1, 168);
+        list.resize(489, 162);
+        new QTreeWidgetItem(&list, {QStringLiteral("QLM-205WX"), QStringLiteral("00:1A:2B:3C:4D:01")});
+        new QTreeWidgetItem(&list, {QStringLiteral("Office AP"), QStringLiteral("00:1A:2B:3C:4D:02")});
+        QPixmap up(9, 5);
+        up.fill(Qt::transparent);
+        {
+            QPainter p(&up);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x40, 0x50, 0x60));
+            p.drawPolygon(QPolygonF{QPointF(0, 5), QPointF(4.5, 0), QPointF(9, 5)});
+        }
+        list.SetIncBMP(up);
+        list.SetDecBMP(up.transformed(QTransform().scale(1, -1)));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        save(&list, QStringLiteral("sortlist_increase"));
+        QHeaderView* header = list.header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(header->sectionViewportPosition(0) + 20, 5));
+        QVERIFY(!list.Increase());
+        save(&list, QStringLiteral("sortlist_decrease"));
     }
 
     void progress()
