@@ -331,7 +331,16 @@ int CtlSession::set(const QByteArray& mac, const SetRequest& req)
     }
 
     // One logout and fresh login when the open session's request goes unanswered, as the pages do.
+    // A session the device has already ended (connect-timeout event) is opened again first, and
+    // that login uses up the retry.
     bool firstAttempt = true;
+    if (!m_engine.LoggedIn) {
+        note(QStringLiteral("the device ended the session; logging in again"));
+        firstAttempt = false;
+        rc = login();
+        if (rc != EXIT_OK)
+            return rc;
+    }
     for (;;) {
         const Outcome o = request(kind, send, wait);
         if (!o.timeout) {
