@@ -150,7 +150,7 @@ QImage pageButton(int kind)
         });
     case 1: // mouse over: a blue glow inside the edge
         return shapedFace(size, 4, QColor(0x2d, 0x6d, 0xb0), [](QPainter& p, const QRectF& r) {
-            verticalGradient(p, r, QColor(0xff, 0xff, 0xff), QColor(0xd2, 0xe6, 0xf9));
+            verticalGradient(p, r, QColor(0xf4, 0xfa, 0xff), QColor(0xc4, 0xdf, 0xf8));
             QPainterPath glow;
             glow.addRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
             p.setPen(QPen(QColor(0x8e, 0xc3, 0xf0), 1));
