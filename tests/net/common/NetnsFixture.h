@@ -130,11 +130,27 @@ public:
         return run(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), ns} + command, error, input);
     }
 
-    // Drops packets in a namespace with an nftables rule set (given without the table line), or
-    // falls back to iptables when nftables is missing (the caller gives both forms).
-    static bool nft(const QString& ns, const QString& ruleset, QString* error = nullptr)
+    // Drops packets arriving in a namespace: an nftables rule for the input hook, or the same as
+    // iptables arguments where nftables is missing (QLM_NET_IPTABLES=1 forces that path).
+    static bool addInputDrop(const QString& ns, const QString& nftRule, const QStringList& iptablesMatch, QString* error = nullptr)
     {
-        return exec(ns, {QStringLiteral("nft"), QStringLiteral("-f"), QStringLiteral("-")}, error, ruleset.toUtf8());
+        if (qEnvironmentVariable("QLM_NET_IPTABLES") != QLatin1String("1")) {
+            const QString ruleset = QStringLiteral("table inet qlmloss {\n  chain input {\n    type filter hook input priority 0; policy accept;\n"
+                                                   "    %1\n  }\n}\n")
+                                        .arg(nftRule);
+            if (exec(ns, {QStringLiteral("nft"), QStringLiteral("-f"), QStringLiteral("-")}, error, ruleset.toUtf8()))
+                return true;
+        }
+        return exec(ns, QStringList{QStringLiteral("iptables"), QStringLiteral("-A"), QStringLiteral("INPUT")} + iptablesMatch
+                            + QStringList{QStringLiteral("-j"), QStringLiteral("DROP")},
+                    error);
+    }
+
+    // Removes what addInputDrop added.
+    static void clearInputDrops(const QString& ns)
+    {
+        exec(ns, {QStringLiteral("nft"), QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QStringLiteral("qlmloss")});
+        exec(ns, {QStringLiteral("iptables"), QStringLiteral("-F"), QStringLiteral("INPUT")});
     }
 
     static bool run(const QString& program, const QStringList& args, QString* error = nullptr, const QByteArray& input = QByteArray())

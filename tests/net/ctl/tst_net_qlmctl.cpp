@@ -512,22 +512,20 @@ private slots:
         // Every other set request into the device is dropped, the first one included: the header
         // is plain, so the operation code (byte 15 of the datagram) can be matched.
         QString error;
-        const QString rules = QStringLiteral(
-            "table inet qlmloss {\n"
-            "  chain input {\n"
-            "    type filter hook input priority 0; policy accept;\n"
-            "    udp dport 5432 @th,184,8 4 numgen inc mod 2 0 counter drop\n"
-            "  }\n"
-            "}\n");
-        if (!NetnsFixture::nft(m_net.devC, rules, &error))
-            QSKIP(qPrintable(QStringLiteral("nftables is not usable here: ") + error));
+        if (!NetnsFixture::addInputDrop(m_net.devC, QStringLiteral("udp dport 5432 @th,184,8 4 numgen inc mod 2 0 counter drop"),
+                                        {QStringLiteral("-p"), QStringLiteral("udp"), QStringLiteral("--dport"), QStringLiteral("5432"),
+                                         QStringLiteral("-m"), QStringLiteral("u32"), QStringLiteral("--u32"), QStringLiteral("0>>22&0x3C@20&0xFF=4"),
+                                         QStringLiteral("-m"), QStringLiteral("statistic"), QStringLiteral("--mode"), QStringLiteral("nth"),
+                                         QStringLiteral("--every"), QStringLiteral("2"), QStringLiteral("--packet"), QStringLiteral("0")},
+                                        &error))
+            QSKIP(qPrintable(QStringLiteral("no packet filter usable here: ") + error));
         DevsimProcess* c = device(m_net.devC, MAC_C, QStringLiteral("AP-C"));
         QVERIFY(c);
         const CtlRun r = ctl({QStringLiteral("set-lan"), QStringLiteral("--mac"), MAC_C, QStringLiteral("--ip"), QStringLiteral("10.50.0.77"),
                               QStringLiteral("--mask"), QStringLiteral("255.255.255.0"), QStringLiteral("--gateway"), QStringLiteral("10.50.0.1"),
                               QStringLiteral("--settle"), QStringLiteral("0")},
                              QStringLiteral("qovex"), QStringLiteral("0.1"));
-        NetnsFixture::exec(m_net.devC, {QStringLiteral("nft"), QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QStringLiteral("qlmloss")});
+        NetnsFixture::clearInputDrops(m_net.devC);
         QVERIFY2(r.code == 0, qPrintable(describe(r)));
         QCOMPARE(r.json.value(QStringLiteral("retried")).toBool(), true);
         QCOMPARE(lan(r).value(QStringLiteral("ip")).toString(), QStringLiteral("10.50.0.77"));
@@ -547,15 +545,12 @@ private slots:
         // copy, the device on the first adapter is missed only when both of its answers are lost
         // (about one run in eleven), and it is never listed twice.
         QString error;
-        const QString rules = QStringLiteral(
-            "table inet qlmloss {\n"
-            "  chain input {\n"
-            "    type filter hook input priority 0; policy accept;\n"
-            "    udp dport 5433 numgen random mod 100 < 30 counter drop\n"
-            "  }\n"
-            "}\n");
-        if (!NetnsFixture::nft(m_net.pc, rules, &error))
-            QSKIP(qPrintable(QStringLiteral("nftables is not usable here: ") + error));
+        if (!NetnsFixture::addInputDrop(m_net.pc, QStringLiteral("udp dport 5433 numgen random mod 100 < 30 counter drop"),
+                                        {QStringLiteral("-p"), QStringLiteral("udp"), QStringLiteral("--dport"), QStringLiteral("5433"),
+                                         QStringLiteral("-m"), QStringLiteral("statistic"), QStringLiteral("--mode"), QStringLiteral("random"),
+                                         QStringLiteral("--probability"), QStringLiteral("0.3")},
+                                        &error))
+            QSKIP(qPrintable(QStringLiteral("no packet filter usable here: ") + error));
         DevsimProcess* b = device(m_net.devB, MAC_B, QStringLiteral("AP-B"), {QStringLiteral("--reply"), QStringLiteral("unicast")});
         QVERIFY(b);
         int found = 0;
@@ -567,7 +562,7 @@ private slots:
             QVERIFY(n <= 1);
             found += n;
         }
-        NetnsFixture::exec(m_net.pc, {QStringLiteral("nft"), QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QStringLiteral("qlmloss")});
+        NetnsFixture::clearInputDrops(m_net.pc);
         // Every probe was answered; the chance that more than four of the six runs lost both
         // answers is about 3 in 100000.
         QCOMPARE(b->entries(QStringLiteral("tx"), QStringLiteral("discover")).size(), 2 * runs);
