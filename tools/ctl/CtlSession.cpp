@@ -61,8 +61,11 @@ QString kindName(int kind)
     }
 }
 
-// The WPS status clock: like the wizard's, it starts at zero with the program.
-qint64 g_wpsStartTick = 0;
+// When the device last reported "Start WSC Process"; -1 while it has not. The wizard counts an
+// unseen start from the system's tick zero, which on a PC that has run for a while makes an early
+// "Idle" a failure; a short-lived command-line run would turn the same rule into a success, so
+// here an "Idle" without a start is a failure outright.
+qint64 g_wpsStartTick = -1;
 
 } // namespace
 
@@ -387,6 +390,8 @@ int CtlSession::followWps()
             g_wpsStartTick = Timing::tickCount();
             break;
         case WPS_IDLE:
+            if (g_wpsStartTick < 0)
+                return fail(EXIT_FAILED, QStringLiteral("WPS went idle without having started"), QStringLiteral("wps"));
             if (quint64(Timing::tickCount() - g_wpsStartTick) > quint64(WPS_IDLE_AFTER_START_LIMIT))
                 return fail(EXIT_FAILED, QStringLiteral("WPS went idle more than %1 s after it started").arg(WPS_IDLE_AFTER_START_LIMIT / 1000),
                             QStringLiteral("wps"));

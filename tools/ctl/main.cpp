@@ -278,8 +278,11 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("log")))
         traceTo(parser.value(QStringLiteral("log")));
 
-    // Without a window system the engine's message boxes go to the standard error stream.
+    // Without a window system the engine's message boxes go to the standard error stream, under
+    // this program's name.
     SetMessageBoxHandler(nullptr);
+    GlobalVar.AppTitle = QStringLiteral("qlmctl");
+    GlobalVar.MsgTitle = GlobalVar.AppTitle;
     CtlReceiver receiver;
     SetMainWindow(&receiver);
     int rc = EXIT_OK;

@@ -130,7 +130,7 @@ private slots:
         env.insert(QStringLiteral("QLM_PASSWORD"), QStringLiteral("qovex"));
         const Run r = runDetached({QStringLiteral("get"), QStringLiteral("--mac"), QStringLiteral("02:51:4C:00:00:01"), QStringLiteral("--json")}, env);
         QCOMPARE(r.code, 5);
-        QVERIFY2(r.err.contains(QLatin1String("Unable to initialize adapter interface.")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("qlmctl: Unable to initialize adapter interface.")), qPrintable(r.err));
         const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(json.value(QStringLiteral("ok")).toBool(true), false);
         QCOMPARE(json.value(QStringLiteral("error")).toString(), QStringLiteral("no network adapter could be opened"));

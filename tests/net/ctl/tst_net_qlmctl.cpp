@@ -89,9 +89,10 @@ private:
         if (!timeScale.isEmpty())
             env.insert(QStringLiteral("QLM_TIME_SCALE"), timeScale);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_net.pc, QLMCTL} + args
-                                          + QStringList{QStringLiteral("--json"), QStringLiteral("--discover-wait"), DISCOVER_WAIT,
-                                                        QStringLiteral("--log"), trace});
+        // A later --discover-wait in args wins.
+        p.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_net.pc, QLMCTL, QStringLiteral("--json"),
+                                                  QStringLiteral("--discover-wait"), DISCOVER_WAIT, QStringLiteral("--log"), trace}
+                                          + args);
         CtlRun r;
         if (!p.waitForFinished(90000)) {
             p.kill();
@@ -328,11 +329,16 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("code");
         QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QString>("timeScale");
         QTest::newRow("push button, configured") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:3,30:10,30:34") << 0
-                                                 << QList<int>{3, 10, 34};
+                                                 << QList<int>{3, 10, 34} << QString();
         QTest::newRow("PIN, idle soon after start") << QStringList{QStringLiteral("wps-pin"), QStringLiteral("--pin"), QStringLiteral("1234")}
-                                                    << QStringLiteral("30:3,30:1") << 0 << QList<int>{3, 1};
-        QTest::newRow("failure status") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:3,30:258,30:2") << 1 << QList<int>{3, 258, 2};
+                                                    << QStringLiteral("30:3,30:1") << 0 << QList<int>{3, 1} << QString();
+        QTest::newRow("failure status") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:3,30:258,30:2") << 1 << QList<int>{3, 258, 2} << QString();
+        QTest::newRow("idle without a start") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:1") << 1 << QList<int>{1} << QString();
+        // The three-minute limit, at a twentieth of its length (the discovery wait scaled back up).
+        QTest::newRow("no outcome within the limit") << QStringList{QStringLiteral("wps-pbc"), QStringLiteral("--discover-wait"), QStringLiteral("16000")}
+                                                     << QStringLiteral("30:3,30:10") << 3 << QList<int>{3, 10} << QStringLiteral("0.05");
     }
 
     void wps()
@@ -341,9 +347,11 @@ private slots:
         QFETCH(QString, script);
         QFETCH(int, code);
         QFETCH(QList<int>, statuses);
+        QFETCH(QString, timeScale);
         DevsimProcess* c = device(m_net.devC, MAC_C, QStringLiteral("AP-C"), {QStringLiteral("--wps-script"), script});
         QVERIFY(c);
-        const CtlRun r = ctl(args + QStringList{QStringLiteral("--mac"), MAC_C, QStringLiteral("--settle"), QStringLiteral("0")});
+        const CtlRun r = ctl(args + QStringList{QStringLiteral("--mac"), MAC_C, QStringLiteral("--settle"), QStringLiteral("0")},
+                             QStringLiteral("qovex"), timeScale);
         QVERIFY2(r.code == code, qPrintable(describe(r)));
         QList<int> seen;
         for (const QJsonValue& e : r.json.value(QStringLiteral("events")).toArray())
@@ -357,7 +365,7 @@ private slots:
         if (code == 0)
             QVERIFY(r.json.contains(QStringLiteral("config")));
         else
-            QVERIFY(r.json.value(QStringLiteral("error")).toString().contains(QLatin1String("WSC Fail")));
+            QVERIFY(r.json.value(QStringLiteral("error")).toString().startsWith(QLatin1String("WPS ")));
     }
 
     void refusedRequests_data()
