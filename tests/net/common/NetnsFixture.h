@@ -197,6 +197,17 @@ private:
         run(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), ns});
     }
 
+    // A killed program may linger as a zombie until its parent reaps it: that counts as gone.
+    static bool processAlive(int pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const int close = int(text.lastIndexOf(')'));
+        return close < 0 || text.mid(close + 2, 1) != "Z";
+    }
+
     // Namespaces of earlier runs whose program is gone (a crash, a killed run).
     static void removeStale()
     {
@@ -209,7 +220,7 @@ private:
             if (!m.hasMatch())
                 continue;
             const int owner = m.captured(2).toInt();
-            if (owner == ::getpid() || !QFile::exists(QStringLiteral("/proc/%1").arg(owner)))
+            if (owner == ::getpid() || !processAlive(owner))
                 removeNamespace(m.captured(1));
         }
     }
