@@ -89,9 +89,10 @@ private:
         if (!timeScale.isEmpty())
             env.insert(QStringLiteral("QLM_TIME_SCALE"), timeScale);
         p.setProcessEnvironment(env);
-        // A later --discover-wait in args wins.
+        // The discovery keeps its real length under a time scale; a later --discover-wait in args wins.
+        const QString discoverWait = timeScale.isEmpty() ? DISCOVER_WAIT : QString::number(qRound(DISCOVER_WAIT.toDouble() / timeScale.toDouble()));
         p.start(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_net.pc, QLMCTL, QStringLiteral("--json"),
-                                                  QStringLiteral("--discover-wait"), DISCOVER_WAIT, QStringLiteral("--log"), trace}
+                                                  QStringLiteral("--discover-wait"), discoverWait, QStringLiteral("--log"), trace}
                                           + args);
         CtlRun r;
         if (!p.waitForFinished(90000)) {
@@ -336,9 +337,9 @@ private slots:
                                                     << QStringLiteral("30:3,30:1") << 0 << QList<int>{3, 1} << QString();
         QTest::newRow("failure status") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:3,30:258,30:2") << 1 << QList<int>{3, 258, 2} << QString();
         QTest::newRow("idle without a start") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:1") << 1 << QList<int>{1} << QString();
-        // The three-minute limit, at a twentieth of its length (the discovery wait scaled back up).
-        QTest::newRow("no outcome within the limit") << QStringList{QStringLiteral("wps-pbc"), QStringLiteral("--discover-wait"), QStringLiteral("16000")}
-                                                     << QStringLiteral("30:3,30:10") << 3 << QList<int>{3, 10} << QStringLiteral("0.05");
+        // The three-minute limit, at a tenth of its length.
+        QTest::newRow("no outcome within the limit") << QStringList{QStringLiteral("wps-pbc")} << QStringLiteral("30:3,30:10") << 3
+                                                     << QList<int>{3, 10} << QStringLiteral("0.1");
     }
 
     void wps()
@@ -426,9 +427,9 @@ private slots:
         const QString cfg = jsonFile(R"({"lan": {"mode": "static"}})");
         DevsimProcess* c = device(m_net.devC, MAC_C, QStringLiteral("AP-C"), {QStringLiteral("--silent"), silent, QStringLiteral("--config"), cfg});
         QVERIFY(c);
-        // The 10 s wait of a change runs at a tenth of its length here.
+        // The 10 s wait of a change runs at a fifth of its length here.
         const CtlRun r = ctl(args + QStringList{QStringLiteral("--mac"), MAC_C}, QStringLiteral("qovex"),
-                             silent == QLatin1String("login") ? QString() : QStringLiteral("0.1"));
+                             silent == QLatin1String("login") ? QString() : QStringLiteral("0.2"));
         QVERIFY2(r.code == 3, qPrintable(describe(r)));
         QCOMPARE(r.json.value(QStringLiteral("error")).toString(), message);
         QCOMPARE(c->entries(QStringLiteral("rx"), QStringLiteral("login")).size(), loginsExpected);
@@ -532,7 +533,7 @@ private slots:
         const CtlRun r = ctl({QStringLiteral("set-lan"), QStringLiteral("--mac"), MAC_C, QStringLiteral("--ip"), QStringLiteral("10.50.0.77"),
                               QStringLiteral("--mask"), QStringLiteral("255.255.255.0"), QStringLiteral("--gateway"), QStringLiteral("10.50.0.1"),
                               QStringLiteral("--settle"), QStringLiteral("0")},
-                             QStringLiteral("qovex"), QStringLiteral("0.1"));
+                             QStringLiteral("qovex"), QStringLiteral("0.2"));
         NetnsFixture::clearInputDrops(m_net.devC);
         QVERIFY2(r.code == 0, qPrintable(describe(r)));
         QCOMPARE(r.json.value(QStringLiteral("retried")).toBool(), true);
@@ -586,7 +587,7 @@ private slots:
                                    jsonFile(R"({"lan": {"mode": "static"}})")});
         QVERIFY(c);
         const CtlRun r = ctl({QStringLiteral("set-lan"), QStringLiteral("--mac"), MAC_C, QStringLiteral("--dhcp"), QStringLiteral("--settle"), QStringLiteral("0")},
-                             QStringLiteral("qovex"), QStringLiteral("0.1"));
+                             QStringLiteral("qovex"), QStringLiteral("0.2"));
         // The read-back itself ends the session again, after its answer: that does not matter.
         QVERIFY2(r.code == 0, qPrintable(describe(r)));
         QVERIFY(r.trace.contains(QLatin1String("TLVTYPE_OTHER_CONNECTTIMEOUT")));
