@@ -33,6 +33,15 @@ int main(int argc, char* argv[])
             break;
         }
 
+#if defined(Q_OS_LINUX)
+        // Without any screen the window system library would abort the process; the program ends
+        // quietly with 0 instead, as on every other path.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            LogPrintf("FAIL no display");
+            return 0;
+        }
+#endif
         app = std::make_unique<TApplication>(argc, argv);
         QApplication::setApplicationName(GlobalVar.AppTitle);
         QApplication::setApplicationDisplayName(GlobalVar.AppTitle);

@@ -116,6 +116,22 @@ private slots:
         stop(second);
     }
 
+    void noScreenEndsQuietlyWithZero()
+    {
+        ProgramFolder folder("[Product]\nShortName=QLM-noscreen-" + QByteArray::number(QCoreApplication::applicationPid()) + "\n");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(folder.program, {});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(readAll(folder.path(QStringLiteral("QLMSetup.Log"))).endsWith(") FAIL no display\r\n"));
+    }
+
     void aKilledCopyDoesNotBlockTheNext()
     {
         ProgramFolder folder("[Product]\nShortName=QLM-kill-" + QByteArray::number(QCoreApplication::applicationPid()) + "\n");
