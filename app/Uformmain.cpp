@@ -62,17 +62,11 @@ Page* TFormMain::addPage(const char* name)
 void TFormMain::FormCreate()
 {
     setWindowTitle(GlobalVar.AppTitle);
-    {
-        CIniLock lock(GlobalVar.Ini.get());
-        LoadTexts(this, QStringLiteral("FormMain"));
-    }
+    LoadTexts(this, QStringLiteral("FormMain"));
     ImgBG->setPicture(FormRes ? FormRes->Image(QStringLiteral("ImgBGMain")) : QPixmap());
     // The window is as large as its background picture.
     setFixedSize(ImgBG->size());
-    {
-        CIniLock lock(GlobalVar.Ini.get());
-        LoadLayout(this, QStringLiteral("FormMain"));
-    }
+    LoadLayout(this, QStringLiteral("FormMain"));
     for (TFrameBase* page : std::as_const(m_pages)) {
         page->InitPage();
         page->hide();

@@ -1,6 +1,5 @@
 #include "Uframebase.h"
 
-#include "Uglobalvar.h"
 #include "Uloaders.h"
 #include "Uowner.h"
 
@@ -20,7 +19,6 @@ QString TFrameBase::ClassName() const
 
 void TFrameBase::InitPage()
 {
-    CIniLock lock(GlobalVar.Ini.get());
     LoadTexts(this, ClassName());
 }
 

@@ -83,10 +83,7 @@ TFormAutorun::TFormAutorun(QWidget* parent)
 void TFormAutorun::FormCreate()
 {
     setWindowTitle(GlobalVar.AppTitle);
-    {
-        CIniLock lock(GlobalVar.Ini.get());
-        LoadTexts(this, QStringLiteral("FormAutorun"));
-    }
+    LoadTexts(this, QStringLiteral("FormAutorun"));
     if (FormRes)
         ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgBGAutorun")));
     skinButton(BtnSetupWizard, "ImgBtnSetupWizardN", "ImgBtnSetupWizardD");
@@ -94,10 +91,7 @@ void TFormAutorun::FormCreate()
     skinButton(BtnProductReg, "ImgBtnProductRegN", "ImgBtnProductRegD");
     skinButton(BtnExit, "ImgBtnExitN", "ImgBtnExitD");
     setFixedSize(ImgBG->size());
-    {
-        CIniLock lock(GlobalVar.Ini.get());
-        LoadLayout(this, QStringLiteral("FormAutorun"));
-    }
+    LoadLayout(this, QStringLiteral("FormAutorun"));
 }
 
 void TFormAutorun::showEvent(QShowEvent* event)

@@ -1,19 +1,9 @@
 #include "Ubitmapbtn.h"
 
-#include "Uexception.h"
 #include "Ushape.h"
 
 #include <QPainter>
 #include <QResizeEvent>
-
-namespace {
-bool samePicture(const QPixmap& a, const QPixmap& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.cacheKey() == b.cacheKey();
-}
-} // namespace
 
 TBitmapBtn::TBitmapBtn(QWidget* parent)
     : TColorBtn(parent)
@@ -31,7 +21,7 @@ QSize TBitmapBtn::FaceSize() const
 
 void TBitmapBtn::setFaces(const QPixmap& faces)
 {
-    if (samePicture(faces, m_faces))
+    if (Shape::SamePicture(faces, m_faces))
         return;
     m_faces = faces;
     if (m_faces.isNull() && m_autoShape) {
@@ -107,9 +97,7 @@ void TBitmapBtn::resizeEvent(QResizeEvent* event)
 
 void TBitmapBtn::DoRedrawButton()
 {
-    if (QWidget* parent = parentWidget())
-        parent->update(geometry());
-    update();
+    Shape::RedrawShaped(this);
 }
 
 QImage TBitmapBtn::DoCreateDIBSection()
@@ -127,15 +115,7 @@ void TBitmapBtn::DoShapeButton()
     QWidget::resize(face);
     const QImage bitmap = DoCreateDIBSection();
     const QRegion region = Shape::CreateRegion(bitmap, m_transColor, m_transTolerance);
-    const QRegion previous = mask();
-    setMask(region);
-    if (mask() != region) {
-        if (previous.isEmpty())
-            clearMask();
-        else
-            setMask(previous);
-        throw EGraphicsError(QStringLiteral("Failed to set window region."));
-    }
+    Shape::SetWindowRegion(this, region);
 }
 
 int TBitmapBtn::FaceIndexFor(int state) const
@@ -184,6 +164,5 @@ void TBitmapBtn::DoDrawButtonText(QPainter& canvas, int state)
 
 bool TBitmapBtn::hitButton(const QPoint& pos) const
 {
-    const QRegion outline = mask();
-    return outline.isEmpty() ? rect().contains(pos) : outline.contains(pos);
+    return Shape::HitsOutline(this, pos);
 }

@@ -1,5 +1,7 @@
 #include "Ushape.h"
 
+#include <QWidget>
+
 #include "Uexception.h"
 
 #include <QPainter>
@@ -75,6 +77,39 @@ QRegion CreateRegion(const QImage& bitmap, const QColor& color, qint16 tolerance
         result = result.united(batch);
     }
     return result;
+}
+
+void SetWindowRegion(QWidget* widget, const QRegion& region)
+{
+    const QRegion previous = widget->mask();
+    widget->setMask(region);
+    if (widget->mask() != region) {
+        if (previous.isEmpty())
+            widget->clearMask();
+        else
+            widget->setMask(previous);
+        throw EGraphicsError(QStringLiteral("Failed to set window region."));
+    }
+}
+
+void RedrawShaped(QWidget* widget)
+{
+    if (QWidget* parent = widget->parentWidget())
+        parent->update(widget->geometry());
+    widget->update();
+}
+
+bool HitsOutline(const QWidget* widget, const QPoint& pos)
+{
+    const QRegion outline = widget->mask();
+    return outline.isEmpty() ? widget->rect().contains(pos) : outline.contains(pos);
+}
+
+bool SamePicture(const QPixmap& a, const QPixmap& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.cacheKey() == b.cacheKey();
 }
 
 } // namespace Shape

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QPixmap>
 #include <QRegion>
+
+class QWidget;
 
 namespace Shape {
 
@@ -27,5 +30,18 @@ constexpr int MaxBatch = 1000;
 // The outline of the picture; throws EGraphicsError "Failed to create region." when the picture has
 // no opaque pixel or a batch cannot be made.
 QRegion CreateRegion(const QImage& bitmap, const QColor& color, qint16 tolerance);
+
+// Gives the widget the outline; when the window system does not take it, the previous outline is
+// restored and EGraphicsError "Failed to set window region." is thrown.
+void SetWindowRegion(QWidget* widget, const QRegion& region);
+
+// Repaints the parent's background behind the widget's cut-away parts, then the widget.
+void RedrawShaped(QWidget* widget);
+
+// Whether a point lies on the widget's outline (its whole rectangle when it has none).
+bool HitsOutline(const QWidget* widget, const QPoint& pos);
+
+// Whether two pictures are the same picture (both empty, or one shared copy).
+bool SamePicture(const QPixmap& a, const QPixmap& b);
 
 } // namespace Shape

@@ -1,6 +1,5 @@
 #include "Utrifacebtn.h"
 
-#include "Uexception.h"
 #include "Ushape.h"
 
 #include <QEnterEvent>
@@ -11,12 +10,6 @@
 namespace {
 const QColor kWindowFrame(0, 0, 0);
 
-bool samePicture(const QPixmap& a, const QPixmap& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.cacheKey() == b.cacheKey();
-}
 
 // A line through the points, the last point left out, as the platform's polyline draws it. The
 // segments run along a row or a column.
@@ -46,7 +39,7 @@ TTrifaceBtn::~TTrifaceBtn() = default;
 
 void TTrifaceBtn::setFace(const QPixmap& face)
 {
-    if (samePicture(face, m_face))
+    if (Shape::SamePicture(face, m_face))
         return;
     m_face = face;
     if (m_face.isNull() && m_autoShape) {
@@ -59,7 +52,7 @@ void TTrifaceBtn::setFace(const QPixmap& face)
 
 void TTrifaceBtn::setFaceOver(const QPixmap& face)
 {
-    if (samePicture(face, m_faceOver))
+    if (Shape::SamePicture(face, m_faceOver))
         return;
     m_faceOver = face;
     DoRedrawButton();
@@ -67,7 +60,7 @@ void TTrifaceBtn::setFaceOver(const QPixmap& face)
 
 void TTrifaceBtn::setFaceDown(const QPixmap& face)
 {
-    if (samePicture(face, m_faceDown))
+    if (Shape::SamePicture(face, m_faceDown))
         return;
     m_faceDown = face;
     DoRedrawButton();
@@ -75,7 +68,7 @@ void TTrifaceBtn::setFaceDown(const QPixmap& face)
 
 void TTrifaceBtn::setFaceDisable(const QPixmap& face)
 {
-    if (samePicture(face, m_faceDisable))
+    if (Shape::SamePicture(face, m_faceDisable))
         return;
     m_faceDisable = face;
     DoRedrawButton();
@@ -150,10 +143,7 @@ void TTrifaceBtn::resizeEvent(QResizeEvent* event)
 
 void TTrifaceBtn::DoRedrawButton()
 {
-    // The parent repaints its background behind the cut-away parts, then the button itself.
-    if (QWidget* parent = parentWidget())
-        parent->update(geometry());
-    update();
+    Shape::RedrawShaped(this);
 }
 
 QImage TTrifaceBtn::DoCreateDIBSection()
@@ -170,15 +160,7 @@ void TTrifaceBtn::DoShapeButton()
     QWidget::resize(m_face.size());
     const QImage bitmap = DoCreateDIBSection();
     const QRegion region = Shape::CreateRegion(bitmap, m_transColor, m_transTolerance);
-    const QRegion previous = mask();
-    setMask(region);
-    if (mask() != region) {
-        if (previous.isEmpty())
-            clearMask();
-        else
-            setMask(previous);
-        throw EGraphicsError(QStringLiteral("Failed to set window region."));
-    }
+    Shape::SetWindowRegion(this, region);
 }
 
 void TTrifaceBtn::DrawShiftFace(QImage& bitmap)
@@ -299,6 +281,5 @@ void TTrifaceBtn::leaveEvent(QEvent* event)
 
 bool TTrifaceBtn::hitButton(const QPoint& pos) const
 {
-    const QRegion outline = mask();
-    return outline.isEmpty() ? rect().contains(pos) : outline.contains(pos);
+    return Shape::HitsOutline(this, pos);
 }

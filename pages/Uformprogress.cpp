@@ -54,17 +54,11 @@ TFormProgress::TFormProgress(QWidget* parent)
 void TFormProgress::FormCreate()
 {
     setWindowTitle(GlobalVar.AppTitle);
-    {
-        CIniLock lock(GlobalVar.Ini.get());
-        LoadTexts(this, QStringLiteral("FormProgress"));
-    }
+    LoadTexts(this, QStringLiteral("FormProgress"));
     if (FormRes)
         ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgBGProgress")));
     setFixedSize(ImgBG->size().isEmpty() ? QSize(190, 50) : ImgBG->size());
-    {
-        CIniLock lock(GlobalVar.Ini.get());
-        LoadLayout(this, QStringLiteral("FormProgress"));
-    }
+    LoadLayout(this, QStringLiteral("FormProgress"));
 }
 
 int TFormProgress::Execute(QWidget* page)

@@ -3,6 +3,7 @@
 // packets leave a GUI test): skin holder, launcher as main window, hidden wizard with its first page
 // chosen. Settings come from a SettingsFixture folder.
 
+#include "FakeShell.h"
 #include "SettingsFixture.h"
 #include "Uformautorun.h"
 #include "Uformmain.h"
@@ -18,27 +19,6 @@
 #include <QTimer>
 
 #include <memory>
-
-// Records what the launcher asks of the system shell.
-struct FakeShell : IShell
-{
-    bool hasProgram = true;
-    bool openResult = true;
-    bool installerWindow = false;
-    QStringList opened;
-    int windowQueries = 0;
-    bool openDocument(const QString& target) override
-    {
-        opened << target;
-        return openResult;
-    }
-    bool hasProgramFor(const QString&) override { return hasProgram; }
-    bool topLevelWindowExists(const QString&) override
-    {
-        ++windowQueries;
-        return installerWindow;
-    }
-};
 
 class ProgramFixture
 {

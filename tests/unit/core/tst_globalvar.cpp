@@ -1,5 +1,6 @@
 // Loading the settings into the global object, message texts and the configuration records.
 
+#include "FakeShell.h"
 #include "SettingsFixture.h"
 #include "Uglobalvar.h"
 #include "Uplatform.h"
@@ -7,20 +8,6 @@
 #include <QTest>
 
 namespace {
-
-struct FakeShell : IShell
-{
-    bool hasProgram = true;
-    bool openResult = true;
-    QStringList opened;
-    bool openDocument(const QString& target) override
-    {
-        opened << target;
-        return openResult;
-    }
-    bool hasProgramFor(const QString&) override { return hasProgram; }
-    bool topLevelWindowExists(const QString&) override { return false; }
-};
 
 QStringList g_boxes;
 int recordBox(const QString& text, const QString& caption, unsigned style)
