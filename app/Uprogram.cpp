@@ -1,12 +1,12 @@
-#include "Uprogram.h"
+#include "app/Uprogram.h"
 
-#include "Uapplication.h"
-#include "Uexception.h"
-#include "Uformautorun.h"
-#include "Uformmain.h"
-#include "Uformres.h"
-#include "Uformudp.h"
-#include "Umessages.h"
+#include "app/gui/Uapplication.h"
+#include "app/core/Uexception.h"
+#include "autorun/Uformautorun.h"
+#include "app/wizard/Uformmain.h"
+#include "app/gui/Uformres.h"
+#include "protocol/Uformudp.h"
+#include "app/core/Umessages.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 // Entry of the setup wizard: settings, single instance, windows, message loop. Always ends with 0.
 
-#include "Uapplication.h"
-#include "Udebug.h"
-#include "Uglobalvar.h"
-#include "Umessagebox.h"
-#include "Umessages.h"
-#include "Uplatform.h"
+#include "app/gui/Uapplication.h"
+#include "app/core/Udebug.h"
+#include "app/core/Uglobalvar.h"
+#include "app/gui/Umessagebox.h"
+#include "app/core/Umessages.h"
+#include "app/core/Uplatform.h"
 
-#include "Uprogram.h"
+#include "app/Uprogram.h"
 
 #include <QFont>
 

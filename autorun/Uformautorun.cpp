@@ -1,15 +1,15 @@
-#include "Uformautorun.h"
+#include "autorun/Uformautorun.h"
 
-#include "Uformmain.h"
-#include "Uformres.h"
-#include "Uglobalvar.h"
-#include "Uimage.h"
-#include "Uloaders.h"
-#include "Umessages.h"
-#include "Uowner.h"
-#include "Uplatform.h"
-#include "Utiming.h"
-#include "Utrifacebtn.h"
+#include "app/wizard/Uformmain.h"
+#include "app/gui/Uformres.h"
+#include "app/core/Uglobalvar.h"
+#include "controls/Uimage.h"
+#include "app/gui/Uloaders.h"
+#include "app/core/Umessages.h"
+#include "app/gui/Uowner.h"
+#include "app/core/Uplatform.h"
+#include "app/core/Utiming.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QApplication>
 #include <QFileInfo>

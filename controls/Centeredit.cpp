@@ -1,4 +1,4 @@
-#include "Centeredit.h"
+#include "controls/Centeredit.h"
 
 TCenterEdit::TCenterEdit(QWidget* parent)
     : QLineEdit(parent)

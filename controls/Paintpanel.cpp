@@ -1,4 +1,4 @@
-#include "Paintpanel.h"
+#include "controls/Paintpanel.h"
 
 #include <QPainter>
 

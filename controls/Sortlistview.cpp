@@ -1,4 +1,4 @@
-#include "Sortlistview.h"
+#include "controls/Sortlistview.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "Ubitmapbtn.h"
+#include "controls/Ubitmapbtn.h"
 
-#include "Ushape.h"
+#include "controls/Ushape.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -3,7 +3,7 @@
 // face, the second the pressed one, the third the disabled one. With AutoShape the button takes the
 // size of one face and its window is cut to the outline of the first face.
 
-#include "Ucolorbtn.h"
+#include "controls/Ucolorbtn.h"
 
 class TBitmapBtn : public TColorBtn
 {

@@ -1,4 +1,4 @@
-#include "Ucolorbtn.h"
+#include "controls/Ucolorbtn.h"
 
 #include <QEvent>
 #include <QFocusEvent>

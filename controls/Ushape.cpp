@@ -1,8 +1,8 @@
-#include "Ushape.h"
+#include "controls/Ushape.h"
 
 #include <QWidget>
 
-#include "Uexception.h"
+#include "app/core/Uexception.h"
 
 #include <QPainter>
 

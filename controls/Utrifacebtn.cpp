@@ -1,6 +1,6 @@
-#include "Utrifacebtn.h"
+#include "controls/Utrifacebtn.h"
 
-#include "Ushape.h"
+#include "controls/Ushape.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // is cut to the picture's outline (the transparent colour is cut away), so only the opaque part
 // takes clicks and the parent's background shows through the rest.
 
-#include "Ucolorbtn.h"
+#include "controls/Ucolorbtn.h"
 
 class TTrifaceBtn : public TColorBtn
 {

@@ -1,12 +1,12 @@
-#include "Uformprogress.h"
+#include "pages/Uformprogress.h"
 
-#include "Uformres.h"
-#include "Uglobalvar.h"
-#include "Uimage.h"
-#include "Uloaders.h"
-#include "Umessages.h"
-#include "Uowner.h"
-#include "Utiming.h"
+#include "app/gui/Uformres.h"
+#include "app/core/Uglobalvar.h"
+#include "controls/Uimage.h"
+#include "app/gui/Uloaders.h"
+#include "app/core/Umessages.h"
+#include "app/gui/Uowner.h"
+#include "app/core/Utiming.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
-#include "Uframedevlist.h"
+#include "pages/Uframedevlist.h"
 
-#include "Paintpanel.h"
-#include "Sortlistview.h"
-#include "Uformudp.h"
-#include "Uimage.h"
-#include "Upagekit.h"
-#include "Utiming.h"
-#include "Utrifacebtn.h"
-#include "Uutility.h"
+#include "controls/Paintpanel.h"
+#include "controls/Sortlistview.h"
+#include "protocol/Uformudp.h"
+#include "controls/Uimage.h"
+#include "pages/Upagekit.h"
+#include "app/core/Utiming.h"
+#include "controls/Utrifacebtn.h"
+#include "app/core/Uutility.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

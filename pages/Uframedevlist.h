@@ -1,8 +1,8 @@
 #pragma once
 // The device list page: searches the LAN and lets the user choose the access point to set up.
 
-#include "Uframebase.h"
-#include "Uglobalvar.h"
+#include "app/gui/Uframebase.h"
+#include "app/core/Uglobalvar.h"
 
 #include <QList>
 #include <QTimer>

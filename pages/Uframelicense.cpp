@@ -1,10 +1,10 @@
-#include "Uframelicense.h"
+#include "pages/Uframelicense.h"
 
-#include "Uglobalvar.h"
-#include "Uimage.h"
-#include "Upagekit.h"
-#include "Utrifacebtn.h"
-#include "Uutility.h"
+#include "app/core/Uglobalvar.h"
+#include "controls/Uimage.h"
+#include "pages/Upagekit.h"
+#include "controls/Utrifacebtn.h"
+#include "app/core/Uutility.h"
 
 #include <QCheckBox>
 #include <QFile>

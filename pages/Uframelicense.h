@@ -1,7 +1,7 @@
 #pragma once
 // The first page: the licence text, accepted once per run.
 
-#include "Uframebase.h"
+#include "app/gui/Uframebase.h"
 
 class QCheckBox;
 class QGroupBox;

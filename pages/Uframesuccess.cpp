@@ -1,9 +1,9 @@
-#include "Uframesuccess.h"
+#include "pages/Uframesuccess.h"
 
-#include "Uformres.h"
-#include "Uimage.h"
-#include "Upagekit.h"
-#include "Utrifacebtn.h"
+#include "app/gui/Uformres.h"
+#include "controls/Uimage.h"
+#include "pages/Upagekit.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QGroupBox>
 #include <QLabel>

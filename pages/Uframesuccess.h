@@ -1,7 +1,7 @@
 #pragma once
 // The last page of both wireless paths.
 
-#include "Uframebase.h"
+#include "app/gui/Uframebase.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,10 +1,10 @@
-#include "Uframetutorial.h"
+#include "pages/Uframetutorial.h"
 
-#include "Uformres.h"
-#include "Uglobalvar.h"
-#include "Uimage.h"
-#include "Upagekit.h"
-#include "Utrifacebtn.h"
+#include "app/gui/Uformres.h"
+#include "app/core/Uglobalvar.h"
+#include "controls/Uimage.h"
+#include "pages/Upagekit.h"
+#include "controls/Utrifacebtn.h"
 
 TFrameTutorial::TFrameTutorial(QWidget* parent)
     : TFrameBase(parent)

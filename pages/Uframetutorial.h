@@ -1,7 +1,7 @@
 #pragma once
 // The second page: one picture showing how to connect the access point.
 
-#include "Uframebase.h"
+#include "app/gui/Uframebase.h"
 
 class TImage;
 class TTrifaceBtn;

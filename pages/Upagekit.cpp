@@ -1,8 +1,8 @@
-#include "Upagekit.h"
+#include "pages/Upagekit.h"
 
-#include "Uformres.h"
-#include "Uimage.h"
-#include "Utrifacebtn.h"
+#include "app/gui/Uformres.h"
+#include "controls/Uimage.h"
+#include "controls/Utrifacebtn.h"
 
 TImage* CreatePageBackground(QWidget* page)
 {

@@ -1,8 +1,8 @@
-#include "Ucudpsocket.h"
+#include "protocol/Ucudpsocket.h"
 
-#include "Udebug.h"
-#include "Uiphelp.h"
-#include "Uutility.h"
+#include "app/core/Udebug.h"
+#include "protocol/Uiphelp.h"
+#include "app/core/Uutility.h"
 
 #include <QCoreApplication>
 #include <QUdpSocket>

@@ -8,7 +8,7 @@
 // Each waiting datagram is announced to the notify target with one sent UM_UDP_SOCKET message
 // (wParam 1, lParam this socket); the target reads exactly that one datagram with Recv().
 
-#include "Umessages.h"
+#include "app/core/Umessages.h"
 
 #include <QByteArray>
 #include <QHostAddress>

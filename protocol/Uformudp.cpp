@@ -1,12 +1,12 @@
-#include "Uformudp.h"
+#include "protocol/Uformudp.h"
 
-#include "Udebug.h"
-#include "Uiphelp.h"
-#include "Umsgbox.h"
-#include "Upacket.h"
-#include "Urc4encry.h"
-#include "Utiming.h"
-#include "Uutility.h"
+#include "app/core/Udebug.h"
+#include "protocol/Uiphelp.h"
+#include "app/core/Umsgbox.h"
+#include "protocol/Upacket.h"
+#include "protocol/Urc4encry.h"
+#include "app/core/Utiming.h"
+#include "app/core/Uutility.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>

@@ -15,9 +15,9 @@
 //   SendLogin(2000) -> UM_UDP_RESULT(REQ_LOGIN, result), and so on.
 // Requests sent before the first discovery with reset go nowhere: no socket is open yet.
 
-#include "Ucudpsocket.h"
-#include "Uglobalvar.h"
-#include "Umessages.h"
+#include "protocol/Ucudpsocket.h"
+#include "app/core/Uglobalvar.h"
+#include "app/core/Umessages.h"
 
 #include <QList>
 #include <QObject>

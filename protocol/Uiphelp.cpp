@@ -1,4 +1,4 @@
-#include "Uiphelp.h"
+#include "protocol/Uiphelp.h"
 
 #include <QHostAddress>
 

@@ -1,9 +1,9 @@
 // The adapter list on Linux: the system's interfaces with their IPv4 entries, and each
 // interface's default gateway from the kernel's routing table.
 
-#include "Uiphelp.h"
+#include "protocol/Uiphelp.h"
 
-#include "Ucudpsocket.h"
+#include "protocol/Ucudpsocket.h"
 
 #include <QFile>
 #include <QNetworkAddressEntry>

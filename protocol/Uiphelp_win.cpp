@@ -1,9 +1,9 @@
 // The adapter list on Windows: GetAdaptersInfo of the IP Helper library, loaded at run time so a
 // system without it still starts (with no adapters).
 
-#include "Uiphelp.h"
+#include "protocol/Uiphelp.h"
 
-#include "Ucudpsocket.h"
+#include "protocol/Ucudpsocket.h"
 
 #include <QProcess>
 #include <QUdpSocket>

@@ -1,4 +1,4 @@
-#include "Urc4encry.h"
+#include "protocol/Urc4encry.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the system shell: records what is opened and answers the questions as told.
 
-#include "Uplatform.h"
+#include "app/core/Uplatform.h"
 
 #include <QStringList>
 

@@ -3,16 +3,16 @@
 // packets leave a GUI test): skin holder, launcher as main window, hidden wizard with its first page
 // chosen. Settings come from a SettingsFixture folder.
 
-#include "FakeShell.h"
-#include "SettingsFixture.h"
-#include "Uformautorun.h"
-#include "Uformmain.h"
-#include "Uformres.h"
-#include "Umessagebox.h"
-#include "Umessages.h"
-#include "Uplatform.h"
-#include "Utiming.h"
-#include "Utrifacebtn.h"
+#include "tests/common/FakeShell.h"
+#include "tests/common/SettingsFixture.h"
+#include "autorun/Uformautorun.h"
+#include "app/wizard/Uformmain.h"
+#include "app/gui/Uformres.h"
+#include "app/gui/Umessagebox.h"
+#include "app/core/Umessages.h"
+#include "app/core/Uplatform.h"
+#include "app/core/Utiming.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QCoreApplication>
 #include <QTest>

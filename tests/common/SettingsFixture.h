@@ -2,8 +2,8 @@
 // A program folder with a given settings file: points the program path into a temporary folder,
 // writes the INI bytes and loads the global settings from it.
 
-#include "Uglobalvar.h"
-#include "Uplatform.h"
+#include "app/core/Uglobalvar.h"
+#include "app/core/Uplatform.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "CtlFormat.h"
+#include "tools/ctl/CtlFormat.h"
 
-#include "Uiphelp.h"
-#include "Uutility.h"
+#include "protocol/Uiphelp.h"
+#include "app/core/Uutility.h"
 
 #include <QJsonArray>
 #include <QStringList>

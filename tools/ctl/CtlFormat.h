@@ -2,7 +2,7 @@
 // How qlmctl shows what the engine found and read: the device table, the per-adapter probe report,
 // the LAN and wireless settings, as text for people or as JSON for scripts.
 
-#include "Uglobalvar.h"
+#include "app/core/Uglobalvar.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "CtlSession.h"
+#include "tools/ctl/CtlSession.h"
 
-#include "Uformudp.h"
-#include "Uglobalvar.h"
-#include "Uiphelp.h"
-#include "Upacket.h"
-#include "Utiming.h"
-#include "Uutility.h"
+#include "protocol/Uformudp.h"
+#include "app/core/Uglobalvar.h"
+#include "protocol/Uiphelp.h"
+#include "protocol/Upacket.h"
+#include "app/core/Utiming.h"
+#include "app/core/Uutility.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -3,8 +3,8 @@
 // engine messages into outcomes, and the command flows, which send the same requests with the same
 // waits as the wizard's pages and follow the answers to success, refusal or time-out.
 
-#include "CtlFormat.h"
-#include "Umessages.h"
+#include "tools/ctl/CtlFormat.h"
+#include "app/core/Umessages.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,15 +2,15 @@
 // engine and with the same waits. The password comes from QLM_PASSWORD or a prompt on the
 // terminal, never from the command line.
 
-#include "CtlSession.h"
+#include "tools/ctl/CtlSession.h"
 
-#include "Udebug.h"
-#include "Uformudp.h"
-#include "Uglobalvar.h"
-#include "Umessages.h"
-#include "Umsgbox.h"
-#include "Utiming.h"
-#include "Uutility.h"
+#include "app/core/Udebug.h"
+#include "protocol/Uformudp.h"
+#include "app/core/Uglobalvar.h"
+#include "app/core/Umessages.h"
+#include "app/core/Umsgbox.h"
+#include "app/core/Utiming.h"
+#include "app/core/Uutility.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

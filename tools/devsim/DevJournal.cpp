@@ -1,6 +1,6 @@
-#include "DevJournal.h"
+#include "tools/devsim/DevJournal.h"
 
-#include "Upacket.h"
+#include "protocol/Upacket.h"
 
 #include <QDateTime>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "DevSimConfig.h"
+#include "tools/devsim/DevSimConfig.h"
 
 #include <QCommandLineParser>
 #include <QFile>

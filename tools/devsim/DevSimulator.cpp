@@ -1,7 +1,7 @@
-#include "DevSimulator.h"
+#include "tools/devsim/DevSimulator.h"
 
-#include "Upacket.h"
-#include "Urc4encry.h"
+#include "protocol/Upacket.h"
+#include "protocol/Urc4encry.h"
 
 #include <QNetworkInterface>
 #include <QTimer>

@@ -7,8 +7,8 @@
 // Each device deciphers a request with its own password: a login it cannot decipher is refused,
 // a login naming another device is not for it, and session requests need its own login first.
 
-#include "DevJournal.h"
-#include "DevSimConfig.h"
+#include "tools/devsim/DevJournal.h"
+#include "tools/devsim/DevSimConfig.h"
 
 #include <QHostAddress>
 #include <QList>

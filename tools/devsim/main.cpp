@@ -5,8 +5,8 @@
 // connect-timeout event; "wps STATUS" sends a WPS status event to each device's last client;
 // "quit" stops.
 
-#include "DevSimConfig.h"
-#include "DevSimulator.h"
+#include "tools/devsim/DevSimConfig.h"
+#include "tools/devsim/DevSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

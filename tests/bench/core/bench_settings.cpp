@@ -1,7 +1,7 @@
 // Look-ups in a large settings file: start-up reads several hundred keys, so a look-up must not
 // parse the file again while it is unchanged.
 
-#include "Uthreadini.h"
+#include "app/core/Uthreadini.h"
 
 #include <QElapsedTimer>
 #include <QFile>

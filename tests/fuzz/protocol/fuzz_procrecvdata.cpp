@@ -9,12 +9,12 @@
 //
 // Built with clang and QLM_LIBFUZZER, the same body serves as a libFuzzer target instead.
 
-#include "Udebug.h"
-#include "Uformudp.h"
-#include "Uiphelp.h"
-#include "Umessages.h"
-#include "Upacket.h"
-#include "Urc4encry.h"
+#include "app/core/Udebug.h"
+#include "protocol/Uformudp.h"
+#include "protocol/Uiphelp.h"
+#include "app/core/Umessages.h"
+#include "protocol/Upacket.h"
+#include "protocol/Urc4encry.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The owner-drawn colour button and the picture buttons: drawing steps, shaping by the picture's
 // outline, clicks only on opaque pixels, the hover look, face fallbacks and property rules.
 
-#include "Ubitmapbtn.h"
-#include "Ucolorbtn.h"
-#include "Uexception.h"
-#include "Utrifacebtn.h"
+#include "controls/Ubitmapbtn.h"
+#include "controls/Ucolorbtn.h"
+#include "app/core/Uexception.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QPainter>
 #include <QSignalSpy>

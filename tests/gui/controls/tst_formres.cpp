@@ -1,8 +1,8 @@
 // The skin holder: the built-in artwork and its replacement by picture files named in the settings.
 
-#include "SettingsFixture.h"
-#include "Uexception.h"
-#include "Uformres.h"
+#include "tests/common/SettingsFixture.h"
+#include "app/core/Uexception.h"
+#include "app/gui/Uformres.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The sortable list's header indicator and click rules, the paint panel and the centred edit box.
 
-#include "Centeredit.h"
-#include "Paintpanel.h"
-#include "Sortlistview.h"
+#include "controls/Centeredit.h"
+#include "controls/Paintpanel.h"
+#include "controls/Sortlistview.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -1,12 +1,12 @@
 // Ownership of controls and the text and layout overrides of the settings file, on a window that
 // holds a page of its own.
 
-#include "Paintpanel.h"
-#include "SettingsFixture.h"
-#include "Sortlistview.h"
-#include "Uloaders.h"
-#include "Uowner.h"
-#include "Utrifacebtn.h"
+#include "controls/Paintpanel.h"
+#include "tests/common/SettingsFixture.h"
+#include "controls/Sortlistview.h"
+#include "app/gui/Uloaders.h"
+#include "app/gui/Uowner.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QAction>
 #include <QCheckBox>

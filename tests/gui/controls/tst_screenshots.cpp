@@ -3,10 +3,10 @@
 // pictures are for people to look at; the checks make sure the shaped buttons really show their
 // background through the cut-away corners and that the states differ.
 
-#include "Uapplication.h"
-#include "Sortlistview.h"
-#include "Uformres.h"
-#include "Utrifacebtn.h"
+#include "app/gui/Uapplication.h"
+#include "controls/Sortlistview.h"
+#include "app/gui/Uformres.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 // The launcher: user guide with the PDF reader check and the installer watch, product
 // registration, exit.
 
-#include "ProgramFixture.h"
-#include "Utrifacebtn.h"
+#include "tests/common/ProgramFixture.h"
+#include "controls/Utrifacebtn.h"
 
 namespace {
 const QByteArray kGuideIni = "[Product]\nUserGuide=Guide.pdf\nAcrobatReader=AdbeRdr.exe\nAcrobatReaderTitle=Reader Setup\n";

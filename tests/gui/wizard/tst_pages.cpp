@@ -1,16 +1,16 @@
 // The progress window, the licence text formats, the device list page, and screenshots of the
 // launcher and the pages as a person sees them.
 
-#include "ProgramFixture.h"
-#include "Paintpanel.h"
-#include "Sortlistview.h"
-#include "Uformprogress.h"
-#include "Uformudp.h"
-#include "Uframedevlist.h"
-#include "Uframelicense.h"
-#include "Uframesuccess.h"
-#include "Uframetutorial.h"
-#include "Utrifacebtn.h"
+#include "tests/common/ProgramFixture.h"
+#include "controls/Paintpanel.h"
+#include "controls/Sortlistview.h"
+#include "pages/Uformprogress.h"
+#include "protocol/Uformudp.h"
+#include "pages/Uframedevlist.h"
+#include "pages/Uframelicense.h"
+#include "pages/Uframesuccess.h"
+#include "pages/Uframetutorial.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QCheckBox>
 #include <QDir>

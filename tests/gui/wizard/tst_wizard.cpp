@@ -1,13 +1,13 @@
 // The wizard window and its first pages, driven through the real buttons.
 
-#include "ProgramFixture.h"
-#include "Uframedevlist.h"
-#include "Uframelicense.h"
-#include "Uframesuccess.h"
-#include "Uframetutorial.h"
-#include "Paintpanel.h"
-#include "Uimage.h"
-#include "Utrifacebtn.h"
+#include "tests/common/ProgramFixture.h"
+#include "pages/Uframedevlist.h"
+#include "pages/Uframelicense.h"
+#include "pages/Uframesuccess.h"
+#include "pages/Uframetutorial.h"
+#include "controls/Paintpanel.h"
+#include "controls/Uimage.h"
+#include "controls/Utrifacebtn.h"
 
 #include <QCheckBox>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 // A bare protocol client for talking to qlm-devsim without the engine: builds requests from the
 // packet layout, enciphers them like the engine does, and reads replies back into records.
 
-#include "Upacket.h"
-#include "Urc4encry.h"
+#include "protocol/Upacket.h"
+#include "protocol/Urc4encry.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

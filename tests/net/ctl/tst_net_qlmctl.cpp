@@ -4,8 +4,8 @@
 // a device behind the second adapter). Assertions are on qlmctl's JSON and exit status, on the
 // engine's trace, and on each simulator's journal.
 
-#include "DevsimProcess.h"
-#include "NetnsFixture.h"
+#include "tests/net/common/DevsimProcess.h"
+#include "tests/net/common/NetnsFixture.h"
 
 #include <QJsonArray>
 #include <QProcessEnvironment>

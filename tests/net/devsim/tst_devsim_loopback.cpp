@@ -3,8 +3,8 @@
 // connect-timeout event, the session port, and bad datagrams. Every run uses its own free port and
 // unicast answers, so nothing else on this host hears it.
 
-#include "DevsimProcess.h"
-#include "RawClient.h"
+#include "tests/net/common/DevsimProcess.h"
+#include "tests/net/common/RawClient.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>

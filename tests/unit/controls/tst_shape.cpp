@@ -1,8 +1,8 @@
 // The outline of a shaped button's picture: which pixels count as transparent, the runs of opaque
 // pixels, and the region joined from batches of rectangles.
 
-#include "Uexception.h"
-#include "Ushape.h"
+#include "app/core/Uexception.h"
+#include "controls/Ushape.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The support log: when it is written, where, and in which form.
 
-#include "Udebug.h"
+#include "app/core/Udebug.h"
 
 #include <QDir>
 #include <QFile>

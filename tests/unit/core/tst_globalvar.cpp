@@ -1,9 +1,9 @@
 // Loading the settings into the global object, message texts and the configuration records.
 
-#include "FakeShell.h"
-#include "SettingsFixture.h"
-#include "Uglobalvar.h"
-#include "Uplatform.h"
+#include "tests/common/FakeShell.h"
+#include "tests/common/SettingsFixture.h"
+#include "app/core/Uglobalvar.h"
+#include "app/core/Uplatform.h"
 
 #include <QTest>
 

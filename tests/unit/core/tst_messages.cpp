@@ -1,6 +1,6 @@
 // Posting to and sending through the application's message layer.
 
-#include "Umessages.h"
+#include "app/core/Umessages.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The settings reader against files that trip up naive INI parsers.
 
-#include "Uthreadini.h"
+#include "app/core/Uthreadini.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Edge behaviour of the shared helpers that callers rely on.
 
-#include "Umessages.h"
-#include "Utiming.h"
-#include "Uutility.h"
+#include "app/core/Umessages.h"
+#include "app/core/Utiming.h"
+#include "app/core/Uutility.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,14 +3,14 @@
 // that is never opened (so nothing leaves the machine), the log lines and the messages posted to
 // the main window recorded, and every copy of a request captured as it goes to the socket.
 
-#include "SettingsFixture.h"
-#include "Udebug.h"
-#include "Uformudp.h"
-#include "Uiphelp.h"
-#include "Umessages.h"
-#include "Upacket.h"
-#include "Urc4encry.h"
-#include "Utiming.h"
+#include "tests/common/SettingsFixture.h"
+#include "app/core/Udebug.h"
+#include "protocol/Uformudp.h"
+#include "protocol/Uiphelp.h"
+#include "app/core/Umessages.h"
+#include "protocol/Upacket.h"
+#include "protocol/Urc4encry.h"
+#include "app/core/Utiming.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>

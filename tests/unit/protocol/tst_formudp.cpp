@@ -1,7 +1,7 @@
 // The engine's receive side: the checks every datagram passes, the reply handlers and what they
 // post, the device table, the wait timer and the sockets' life.
 
-#include "EngineFixture.h"
+#include "tests/unit/protocol/EngineFixture.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The payload cipher against the published key streams, and its key rule.
 
-#include "Urc4encry.h"
+#include "protocol/Urc4encry.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The requests the engine builds, byte for byte, as they leave through an adapter's socket.
 
-#include "EngineFixture.h"
+#include "tests/unit/protocol/EngineFixture.h"
 
 #include <QTest>
 

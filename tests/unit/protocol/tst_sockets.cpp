@@ -3,13 +3,13 @@
 // machine and no other test's sockets share the ports. Without the right to do so (not root) every
 // case is skipped.
 
-#include "Udebug.h"
-#include "Uformudp.h"
-#include "Uiphelp.h"
-#include "Umessages.h"
-#include "Upacket.h"
-#include "Urc4encry.h"
-#include "Uutility.h"
+#include "app/core/Udebug.h"
+#include "protocol/Uformudp.h"
+#include "protocol/Uiphelp.h"
+#include "app/core/Umessages.h"
+#include "protocol/Upacket.h"
+#include "protocol/Urc4encry.h"
+#include "app/core/Uutility.h"
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>

@@ -1,4 +1,4 @@
-#include "Uutilitygui.h"
+#include "app/gui/Uutilitygui.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Umessages.h"
+#include "app/core/Umessages.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "Uapplication.h"
+#include "app/gui/Uapplication.h"
 
-#include "Udebug.h"
-#include "Uexception.h"
+#include "app/core/Udebug.h"
+#include "app/core/Uexception.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Umsgbox.h"
+#include "app/core/Umsgbox.h"
 
 #include <cstdio>
 

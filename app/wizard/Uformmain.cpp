@@ -1,14 +1,14 @@
-#include "Uformmain.h"
+#include "app/wizard/Uformmain.h"
 
-#include "Uformres.h"
-#include "Uframedevlist.h"
-#include "Uframelicense.h"
-#include "Uframesuccess.h"
-#include "Uframetutorial.h"
-#include "Uglobalvar.h"
-#include "Uimage.h"
-#include "Uloaders.h"
-#include "Uowner.h"
+#include "app/gui/Uformres.h"
+#include "pages/Uframedevlist.h"
+#include "pages/Uframelicense.h"
+#include "pages/Uframesuccess.h"
+#include "pages/Uframetutorial.h"
+#include "app/core/Uglobalvar.h"
+#include "controls/Uimage.h"
+#include "app/gui/Uloaders.h"
+#include "app/gui/Uowner.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "Uformres.h"
+#include "app/gui/Uformres.h"
 
-#include "Uexception.h"
-#include "Uglobalvar.h"
+#include "app/core/Uexception.h"
+#include "app/core/Uglobalvar.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Uplatform.h"
+#include "app/core/Uplatform.h"
 
 #include <QDir>
 #include <QFileInfo>

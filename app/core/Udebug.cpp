@@ -1,6 +1,6 @@
-#include "Udebug.h"
+#include "app/core/Udebug.h"
 
-#include "Uplatform.h"
+#include "app/core/Uplatform.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The window system's message box behind AppMessageBox, with a hook that lets tests give the next
 // answer instead of a person.
 
-#include "Umsgbox.h"
+#include "app/core/Umsgbox.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "Uthreadini.h"
+#include "app/core/Uthreadini.h"
 
-#include "Uutility.h"
+#include "app/core/Uutility.h"
 
 #include <QFile>
 #include <QFileInfo>

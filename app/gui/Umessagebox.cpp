@@ -1,4 +1,4 @@
-#include "Umessagebox.h"
+#include "app/gui/Umessagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>

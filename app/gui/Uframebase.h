@@ -2,7 +2,7 @@
 // Base of every wizard page. The wizard window alone switches pages; it asks the page being left
 // and the page being entered, through the operations below, whether the switch may happen.
 
-#include "Umessages.h"
+#include "app/core/Umessages.h"
 
 #include <QFrame>
 

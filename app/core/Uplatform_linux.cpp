@@ -1,4 +1,4 @@
-#include "Uplatform.h"
+#include "app/core/Uplatform.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

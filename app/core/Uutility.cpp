@@ -1,6 +1,6 @@
-#include "Uutility.h"
+#include "app/core/Uutility.h"
 
-#include "Utiming.h"
+#include "app/core/Utiming.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

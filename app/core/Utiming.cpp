@@ -1,4 +1,4 @@
-#include "Utiming.h"
+#include "app/core/Utiming.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,9 +1,9 @@
-#include "Uloaders.h"
+#include "app/gui/Uloaders.h"
 
-#include "Ucolorbtn.h"
-#include "Uglobalvar.h"
-#include "Uowner.h"
-#include "Uutility.h"
+#include "controls/Ucolorbtn.h"
+#include "app/core/Uglobalvar.h"
+#include "app/gui/Uowner.h"
+#include "app/core/Uutility.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "Uframebase.h"
+#include "app/gui/Uframebase.h"
 
-#include "Uloaders.h"
-#include "Uowner.h"
+#include "app/gui/Uloaders.h"
+#include "app/gui/Uowner.h"
 
 TFrameBase::TFrameBase(QWidget* parent)
     : QFrame(parent)

@@ -2,7 +2,7 @@
 // The wizard window: borderless, skinned, hosting every page at (0, 104) and showing one at a
 // time. It alone chooses the next page; engine messages go to the page now shown.
 
-#include "Uframebase.h"
+#include "app/gui/Uframebase.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "Uglobalvar.h"
+#include "app/core/Uglobalvar.h"
 
-#include "Uplatform.h"
-#include "Uutility.h"
+#include "app/core/Uplatform.h"
+#include "app/core/Uutility.h"
 
 #include <QFileInfo>
 

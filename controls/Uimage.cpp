@@ -1,4 +1,4 @@
-#include "Uimage.h"
+#include "controls/Uimage.h"
 
 #include <QMouseEvent>
 #include <QWindow>

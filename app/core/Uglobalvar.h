@@ -2,8 +2,8 @@
 // The program's global state: what the settings file says, the wizard's choices, the login
 // password, the chosen device and the device's configuration records.
 
-#include "Umsgbox.h"
-#include "Uthreadini.h"
+#include "app/core/Umsgbox.h"
+#include "app/core/Uthreadini.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Uowner.h"
+#include "app/gui/Uowner.h"
 
 #include <QChildEvent>
 #include <QFrame>
