@@ -62,6 +62,8 @@ int main(int argc, char* argv[])
     } catch (...) {
         if (app)
             TApplication::ShowException(nullptr);
+        else
+            LogPrintf("Exception: unknown");
     }
     windows.destroyResources();
     instance.close();

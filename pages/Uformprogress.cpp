@@ -1,5 +1,6 @@
 #include "pages/Uformprogress.h"
 
+#include "app/core/Udebug.h"
 #include "app/gui/Uformres.h"
 #include "app/core/Uglobalvar.h"
 #include "controls/Uimage.h"
@@ -72,7 +73,11 @@ int TFormProgress::Execute(QWidget* page)
         }
         m_ending = false;
         return exec();
+    } catch (const std::exception& error) {
+        LogPrintf("TFormProgress::Execute() exception: %s", error.what());
+        return 0;
     } catch (...) {
+        LogPrintf("TFormProgress::Execute() exception");
         return 0;
     }
 }

@@ -8,14 +8,15 @@
 #include "app/core/Utiming.h"
 #include "controls/Utrifacebtn.h"
 #include "app/core/Uutility.h"
+#include "app/core/Uwaits.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 
 namespace {
-constexpr int kDiscoverWait = 4000;
-constexpr int kSearchLimit = 10000;
+constexpr int kDiscoverWait = WAIT_DISCOVER;
+constexpr int kSearchLimit = SEARCH_LIMIT;
 } // namespace
 
 TFrameDevList::TFrameDevList(QWidget* parent)

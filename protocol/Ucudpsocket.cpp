@@ -29,8 +29,20 @@ bool CUDPSocket::CreateSocket()
     // Every socket of the client port shares it: one per adapter address plus the engine's
     // wildcard socket. Qt enables broadcast on every UDP socket it creates.
     const QHostAddress local = LocalIP.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(LocalIP);
-    if (local.isNull() || !socket->bind(local, LocalPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    if (local.isNull()) {
+        m_errorText = QStringLiteral("not an address");
+        LogPrintf("CUDPSocket::CreateSocket() FAIL %s:%d %s", LocalIP.toLatin1().constData(), int(LocalPort), "not an address");
         return false;
+    }
+    if (!socket->bind(local, LocalPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        // Support staff need the address, the port and the system's reason, e.g. another program
+        // holding the client port.
+        m_errorText = socket->errorString();
+        LogPrintf("CUDPSocket::CreateSocket() FAIL bind %s:%d %s", local.toString().toLatin1().constData(), int(LocalPort),
+                  m_errorText.toLocal8Bit().constData());
+        return false;
+    }
+    m_errorText.clear();
     EnlargeReceiveBuffer(*socket);
     LocalIP = socket->localAddress().toString();
     LocalPort = socket->localPort();

@@ -1,9 +1,10 @@
 #pragma once
 // One UDP socket per local adapter address, bound to that address and the client port, with
 // broadcast enabled. Requests leave through it to the limited broadcast address, so they go out of
-// its own adapter with its own source address. Unicast replies arrive on it directly; broadcast
-// replies are caught by the engine's one wildcard socket and handed to the socket of the adapter
-// they came in on (deliver()).
+// its own adapter with its own source address. Unicast replies arrive on it directly. Where the
+// system does not give broadcasts to address-bound sockets (Linux), broadcast replies are caught by
+// the engine's one wildcard socket and handed to the socket of the adapter they came in on
+// (deliver()).
 //
 // Each waiting datagram is announced to the notify target with one sent UM_UDP_SOCKET message
 // (wParam 1, lParam this socket); the target reads exactly that one datagram with Recv().
@@ -41,6 +42,8 @@ public:
     bool CreateSocket();
     void CloseSocket();
     bool IsOpen() const;
+    // Why the last CreateSocket failed, in the system's words; empty after a success.
+    QString errorText() const { return m_errorText; }
 
     // False if the socket is closed or the send fails.
     bool SendTo(const quint8* data, int length, quint16 port, const QString& address);
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<QUdpSocket> m_socket;
     QObject* m_notifyWnd = nullptr;
     unsigned m_notifyMsg = 0;
+    QString m_errorText;
     QList<QNetworkDatagram> m_handedOver;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -28,22 +28,12 @@ bool sameMac(const quint8* a, const quint8* b)
     return std::memcmp(a, b, 6) == 0;
 }
 
-const quint8* senderMac(const quint8* packet)
-{
-    return packet + PACKET_OFS_MAC;
-}
-
-int payloadLength(const quint8* packet)
-{
-    return GetBE16(packet + PACKET_OFS_LENGTH);
-}
-
 // Walks the records of a packet whose total length was checked against its header. A record cut
 // short ends the walk; what was handled before it stays in effect.
 template <typename Handler>
 void walkTlvs(const quint8* packet, Handler handle)
 {
-    CTlvReader reader(packet + PACKET_HEADER_LEN, payloadLength(packet));
+    CTlvReader reader(packet + PACKET_HEADER_LEN, PacketPayloadLength(packet));
     while (reader.next())
         handle(reader);
     if (reader.truncated())
@@ -144,7 +134,7 @@ void TFormUDP::RecvDiscover(const quint8* packet, const QString& address, CUDPSo
         return;
     }
     for (const DEV_INFO& known : DevList) {
-        if (sameMac(known.DevMAC, senderMac(packet))) {
+        if (sameMac(known.DevMAC, PacketSenderMac(packet))) {
             LogPrintf("  already exist");
             return;
         }
@@ -167,7 +157,7 @@ void TFormUDP::RecvDiscover(const quint8* packet, const QString& address, CUDPSo
         info.AdapterMask = TextToAddr(socket->LocalMask);
     }
     info.DevIP = TextToAddr(address);
-    std::memcpy(info.DevMAC, senderMac(packet), 6);
+    std::memcpy(info.DevMAC, PacketSenderMac(packet), 6);
     DevList.append(info);
 }
 
@@ -327,7 +317,7 @@ void TFormUDP::RecvLogin(const quint8* packet, const QString& address, CUDPSocke
     LogPrintf("TFormUDP::RecvLogin()");
     // Before a session exists every device passes the receive checks, and a device that cannot
     // decipher the request answers it with a refusal: only the chosen device's answer counts.
-    if (PendingReq != REQ_LOGIN || !sameMac(senderMac(packet), GlobalVar.CurDevice.DevMAC)) {
+    if (PendingReq != REQ_LOGIN || !sameMac(PacketSenderMac(packet), GlobalVar.CurDevice.DevMAC)) {
         LogPrintf("  ignore data");
         return;
     }
@@ -337,7 +327,7 @@ void TFormUDP::RecvLogin(const quint8* packet, const QString& address, CUDPSocke
     DevPort = devPort;
     LoggedIn = result != 0;
     if (result != 0)
-        std::memcpy(DevMACFilter, senderMac(packet), 6);
+        std::memcpy(DevMACFilter, PacketSenderMac(packet), 6);
     PostToMainWindow(UM_UDP_RESULT, REQ_LOGIN, result);
 }
 
@@ -369,6 +359,7 @@ void TFormUDP::RecvGetConfig(const quint8* packet, const QString& address, CUDPS
         return;
     }
     stopWait();
+    m_configRecords = 0;
     IP_CONFIG& ip = GlobalVar.CurIPConfig;
     WL_CONFIG& wl = GlobalVar.CurWlConfig;
     // A record shorter than its value's width is taken as absent: the field keeps its value.
@@ -379,30 +370,35 @@ void TFormUDP::RecvGetConfig(const quint8* packet, const QString& address, CUDPS
         case TLVTYPE_IP_MODE:
             if (tlv.byteValue(b)) {
                 ip.IP_MODE = b != 0 ? 1 : 0;
+                ++m_configRecords;
                 LogPrintf("  IP_MODE=%d", int(ip.IP_MODE));
             }
             break;
         case TLVTYPE_LAN_IP:
             if (tlv.be32Value(v)) {
                 ip.LAN_IP = v;
+                ++m_configRecords;
                 LogPrintf("  LAN_IP=%X", unsigned(v));
             }
             break;
         case TLVTYPE_LAN_NETMASK:
             if (tlv.be32Value(v)) {
                 ip.LAN_NETMASK = v;
+                ++m_configRecords;
                 LogPrintf("  LAN_NETMASK=%X", unsigned(v));
             }
             break;
         case TLVTYPE_LAN_GATEWAY:
             if (tlv.be32Value(v)) {
                 ip.LAN_GATEWAY = v;
+                ++m_configRecords;
                 LogPrintf("  LAN_GATEWAY=%X", unsigned(v));
             }
             break;
         case TLVTYPE_WL_SSID:
             // A longer SSID is cut to what the record holds.
             SetRecordText(wl.WL_SSID, tlv.bytes());
+            ++m_configRecords;
             LogPrintf("  WL_SSID=%s", wl.WL_SSID);
             break;
         case TLVTYPE_WL_CH_LIST: {
@@ -411,58 +407,69 @@ void TFormUDP::RecvGetConfig(const quint8* packet, const QString& address, CUDPS
             QByteArray channels;
             for (int i = 0; i < tlv.length(); ++i)
                 channels += ' ' + QByteArray::number(tlv.value()[i]);
+            ++m_configRecords;
             LogPrintf("  WL_CH_LIST=(%d) %s", tlv.length(), channels.constData());
             break;
         }
         case TLVTYPE_WL_EXT_CH:
             if (tlv.byteValue(b)) {
                 wl.WL_EXT_CH = b;
+                ++m_configRecords;
                 LogPrintf("  WL_EXT_CH=%d", int(b));
             }
             break;
         case TLVTYPE_WL_STD_CH:
             if (tlv.byteValue(b)) {
                 wl.WL_STD_CH = b;
+                ++m_configRecords;
                 LogPrintf("  WL_STD_CH=%d", int(b));
             }
             break;
         case TLVTYPE_WL_SECURITY_MODE:
             if (tlv.byteValue(b)) {
                 wl.WL_SECURITY_MODE = b;
+                ++m_configRecords;
                 LogPrintf("  WL_SECURITY_MODE=%d", int(b));
             }
             break;
         case TLVTYPE_WL_AUTH_MODE:
             if (tlv.byteValue(b)) {
                 wl.WL_AUTH_MODE = b;
+                ++m_configRecords;
                 LogPrintf("  WL_AUTH_MODE=%d", int(b));
             }
             break;
         case TLVTYPE_WL_WEPKEY_LEN:
             if (tlv.byteValue(b)) {
                 wl.WL_WEPKEY_LEN = b;
+                ++m_configRecords;
                 LogPrintf("  WL_WEPKEY_LEN=%d", int(b));
             }
             break;
         case TLVTYPE_WL_WEPKEY_INDEX:
-            if (tlv.byteValue(b))
+            if (tlv.byteValue(b)) {
+                ++m_configRecords;
                 LogPrintf("  WL_WEPKEY_INDEX=%d", int(b));
+            }
             break;
         case TLVTYPE_WL_WPA_MODE:
             if (tlv.byteValue(b)) {
                 wl.WL_WPA_MODE = b;
+                ++m_configRecords;
                 LogPrintf("  WL_WPA_MODE=%d", int(b));
             }
             break;
         case TLVTYPE_WL_WPA_CIPHER:
             if (tlv.byteValue(b)) {
                 wl.WL_WPA_CIPHER = b;
+                ++m_configRecords;
                 LogPrintf("  WL_WPA_CIPHER=%d", int(b));
             }
             break;
         case TLVTYPE_WL_WPS_PIN:
             if (tlv.be32Value(v)) {
                 wl.WL_WPS_PIN = v;
+                ++m_configRecords;
                 LogPrintf("  WL_WPS_PIN=0x%08X", unsigned(v));
             }
             break;
@@ -524,9 +531,12 @@ void TFormUDP::TimerWaitTimer()
 
 bool TFormUDP::OpenSockets()
 {
+    m_socketFailures.clear();
     QList<ADAPTER_INFO> adapters;
-    if (!IPHelp().GetAdapterList(adapters))
+    if (!IPHelp().GetAdapterList(adapters)) {
+        m_socketFailures.append(QStringLiteral("no network adapter was found"));
         return false;
+    }
     for (const ADAPTER_INFO& adapter : adapters) {
         for (const IP_ADDR_ENTRY& entry : adapter.IpAddressList) {
             if (entry.Address == 0)
@@ -539,15 +549,23 @@ bool TFormUDP::OpenSockets()
             socket->LocalMask = AddrToText(entry.Mask);
             socket->LocalPort = UDP_CLIENT_PORT;
             socket->IfIndex = adapter.Index;
-            if (socket->OpenSocket(this, UM_UDP_SOCKET))
+            if (socket->OpenSocket(this, UM_UDP_SOCKET)) {
                 SocketList.append(socket);
-            else
+            } else {
+                m_socketFailures.append(QStringLiteral("UDP port %1 on %2: %3").arg(UDP_CLIENT_PORT).arg(AddrToText(entry.Address), socket->errorText()));
                 delete socket;
+            }
         }
     }
-    if (SocketList.isEmpty())
+    if (SocketList.isEmpty()) {
+        if (m_socketFailures.isEmpty())
+            m_socketFailures.append(QStringLiteral("no network adapter has an IPv4 address"));
         return false;
-    openBroadcastListener();
+    }
+    // Where address-bound sockets never see a broadcast reply, one socket on every address
+    // catches them; where they do, a second socket would hand every reply over twice.
+    if (NeedsWildcardListener())
+        openBroadcastListener();
     return true;
 }
 
@@ -569,8 +587,13 @@ bool TFormUDP::openBroadcastListener()
     // the client port catches them all and hands each to the socket of the adapter it came in on.
     auto listener = std::make_unique<QUdpSocket>();
     if (!listener->bind(QHostAddress(QHostAddress::AnyIPv4), UDP_CLIENT_PORT,
-                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        // The adapters' own sockets still send and take unicast replies; broadcast replies are lost.
+        const QString reason = listener->errorString();
+        LogPrintf("TFormUDP::OpenSockets() FAIL bind 0.0.0.0:%d %s", int(UDP_CLIENT_PORT), reason.toLocal8Bit().constData());
+        m_socketFailures.append(QStringLiteral("UDP port %1 on every address: %2").arg(UDP_CLIENT_PORT).arg(reason));
         return false;
+    }
     EnlargeReceiveBuffer(*listener);
     connect(listener.get(), &QUdpSocket::readyRead, this, &TFormUDP::readBroadcastListener);
     m_broadcastListener = std::move(listener);
@@ -615,15 +638,12 @@ CUDPSocket* TFormUDP::socketForDatagram(const QNetworkDatagram& datagram) const
 
 void TFormUDP::BuildHeader(quint8* packet)
 {
-    std::memcpy(packet, PACKET_MAGIC, PACKET_MAGIC_LEN);
-    packet[PACKET_OFS_VERSION] = PACKET_VERSION;
-    std::memcpy(packet + PACKET_OFS_MAC, OwnMAC, 6);
-    PutBE16(packet + PACKET_OFS_LENGTH, 0);
+    PacketBuildHeader(packet, OwnMAC);
 }
 
 void TFormUDP::cipher(quint8* packet, int size)
 {
-    const int length = std::min(payloadLength(packet), size - PACKET_HEADER_LEN);
+    const int length = std::min(PacketPayloadLength(packet), size - PACKET_HEADER_LEN);
     if (length <= 0)
         return;
     const QByteArray key = TextToAnsi(GlobalVar.Password);
@@ -658,37 +678,30 @@ void TFormUDP::UDPSocketRead(CUDPSocket* socket)
 
 void TFormUDP::ProcRecvData(quint8* packet, int size, CUDPSocket* socket, quint16 port, const QString& address)
 {
-    if (!packet || size < PACKET_HEADER_LEN) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL length");
-        return;
-    }
-    if (std::memcmp(packet, PACKET_MAGIC, PACKET_MAGIC_LEN) != 0) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL magic word");
-        return;
-    }
-    if (packet[PACKET_OFS_VERSION] != PACKET_VERSION) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL version");
+    const PacketFault headerFault = PacketCheckHeader(packet, size);
+    if (headerFault != PacketFault::None) {
+        LogPrintf("TFormUDP::ProcRecvData() FAIL %s", PacketFaultText(headerFault));
         return;
     }
     // The PC's own broadcast coming back.
     for (const CUDPSocket* own : SocketList) {
-        if (sameMac(senderMac(packet), own->MAC)) {
+        if (sameMac(PacketSenderMac(packet), own->MAC)) {
             LogPrintf("TFormUDP::ProcRecvData() FAIL received a request");
             return;
         }
     }
-    if (sameMac(senderMac(packet), OwnMAC)) {
+    if (sameMac(PacketSenderMac(packet), OwnMAC)) {
         LogPrintf("TFormUDP::ProcRecvData() FAIL received a request");
         return;
     }
     static const quint8 anyDevice[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     // Once a session is open only the logged-in device is heard.
-    if (!sameMac(DevMACFilter, anyDevice) && !sameMac(senderMac(packet), DevMACFilter)) {
+    if (!sameMac(DevMACFilter, anyDevice) && !sameMac(PacketSenderMac(packet), DevMACFilter)) {
         LogPrintf("TFormUDP::ProcRecvData() FAIL destination address doesn't match");
         return;
     }
-    if (PACKET_HEADER_LEN + payloadLength(packet) != size) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL total length");
+    if (PacketCheckTotalLength(packet, size) != PacketFault::None) {
+        LogPrintf("TFormUDP::ProcRecvData() FAIL %s", PacketFaultText(PacketFault::TotalLength));
         return;
     }
     const quint8 opcode = packet[PACKET_OFS_OPCODE];

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -66,6 +67,12 @@ public:
     // Sockets: one per adapter address. True if at least one was opened.
     bool OpenSockets();
     void CloseSockets();
+    // Why sockets of the last OpenSockets could not be opened, one line each ("UDP port 5433 on
+    // 10.0.0.5: <the system's reason>"); empty when all opened.
+    QStringList socketFailures() const { return m_socketFailures; }
+    // How many settings records the last configuration reply carried (0: the device sent none, and
+    // the current records kept what they held).
+    int configRecordsRead() const { return m_configRecords; }
 
     // Packets.
     void BuildHeader(quint8* packet);
@@ -114,6 +121,8 @@ private:
     int readResult(const quint8* packet, quint16* port = nullptr);
 
     std::unique_ptr<QUdpSocket> m_broadcastListener;
+    QStringList m_socketFailures;
+    int m_configRecords = 0;
     SendHook m_sendHook;
     std::vector<quint8> m_rxBuffer;
 };

@@ -61,6 +61,11 @@ public:
 IAdapterSource& SystemAdapterSource();
 void SystemFlushAddressCache();
 
+// Whether the engine needs one extra socket on every address of the client port to hear broadcast
+// replies and events (implemented per system). On Linux a socket bound to one address never
+// receives a broadcast; on Windows it does, and an extra socket would hear every broadcast twice.
+bool NeedsWildcardListener();
+
 // The program's one adapter helper.
 CIPHelp& IPHelp();
 

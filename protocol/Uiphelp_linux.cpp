@@ -109,6 +109,11 @@ void SystemFlushAddressCache()
     QProcess::startDetached(QStringLiteral("ip"), {QStringLiteral("neigh"), QStringLiteral("flush"), QStringLiteral("all")});
 }
 
+bool NeedsWildcardListener()
+{
+    return true;
+}
+
 void EnlargeReceiveBuffer(QUdpSocket& socket)
 {
     socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(UDP_SYSTEM_RECEIVE_BUFFER));

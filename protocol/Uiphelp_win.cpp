@@ -83,6 +83,12 @@ void SystemFlushAddressCache()
     QProcess::startDetached(QStringLiteral("arp"), {QStringLiteral("-d")});
 }
 
+bool NeedsWildcardListener()
+{
+    // A socket bound to an adapter's address receives the broadcasts arriving on that adapter.
+    return false;
+}
+
 void EnlargeReceiveBuffer(QUdpSocket& socket)
 {
     socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(UDP_SYSTEM_RECEIVE_BUFFER));

@@ -1,7 +1,8 @@
 #pragma once
 // The device protocol's datagram layout: an 18-byte plain header ("SWP12345", version 2, sender
-// MAC, operation code, big-endian payload length) followed by type-length-value records. Shared by
-// the engine, the simulated access point and the tests, so both ends read and write one format.
+// MAC, operation code, big-endian payload length) followed by type-length-value records. The engine
+// and the simulated access point build and check headers and write records only through the
+// helpers here, so both ends read and write one format.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -75,6 +76,104 @@ inline void PutBE32(quint8* p, quint32 v)
     p[3] = quint8(v);
 }
 
+inline const quint8* PacketSenderMac(const quint8* packet) { return packet + PACKET_OFS_MAC; }
+inline int PacketPayloadLength(const quint8* packet) { return GetBE16(packet + PACKET_OFS_LENGTH); }
+
+// Writes the 18-byte header at the start of a packet buffer. Requests are built with opcode and
+// length left at 0 and filled in once their records are written.
+inline void PacketBuildHeader(quint8* packet, const quint8* senderMac, quint8 opcode = 0, quint16 payloadLength = 0)
+{
+    std::memcpy(packet, PACKET_MAGIC, PACKET_MAGIC_LEN);
+    packet[PACKET_OFS_VERSION] = PACKET_VERSION;
+    std::memcpy(packet + PACKET_OFS_MAC, senderMac, 6);
+    packet[PACKET_OFS_OPCODE] = opcode;
+    PutBE16(packet + PACKET_OFS_LENGTH, payloadLength);
+}
+
+// A whole datagram: header and the payload as given (already enciphered where it must be).
+inline QByteArray PacketBuild(const quint8* senderMac, quint8 opcode, const QByteArray& payload)
+{
+    QByteArray packet(PACKET_HEADER_LEN, '\0');
+    PacketBuildHeader(reinterpret_cast<quint8*>(packet.data()), senderMac, opcode, quint16(payload.size()));
+    return packet + payload;
+}
+
+// Why a received datagram is not a packet of this protocol. Both ends check in the same order:
+// the header first (length, magic word, version), then, after their own sender checks, whether the
+// payload length accounts for the whole datagram.
+enum class PacketFault { None, Length, Magic, Version, TotalLength };
+
+inline PacketFault PacketCheckHeader(const quint8* data, int size)
+{
+    if (!data || size < PACKET_HEADER_LEN)
+        return PacketFault::Length;
+    if (std::memcmp(data, PACKET_MAGIC, PACKET_MAGIC_LEN) != 0)
+        return PacketFault::Magic;
+    if (data[PACKET_OFS_VERSION] != PACKET_VERSION)
+        return PacketFault::Version;
+    return PacketFault::None;
+}
+
+// Only for a datagram whose header passed PacketCheckHeader.
+inline PacketFault PacketCheckTotalLength(const quint8* data, int size)
+{
+    return PACKET_HEADER_LEN + PacketPayloadLength(data) == size ? PacketFault::None : PacketFault::TotalLength;
+}
+
+// The words the logs use for each fault ("FAIL magic word").
+inline const char* PacketFaultText(PacketFault fault)
+{
+    switch (fault) {
+    case PacketFault::Length:
+        return "length";
+    case PacketFault::Magic:
+        return "magic word";
+    case PacketFault::Version:
+        return "version";
+    case PacketFault::TotalLength:
+        return "total length";
+    case PacketFault::None:
+        break;
+    }
+    return "";
+}
+
+// Writes one record (type, length, value) at `at` when it fits in `room` bytes and its value is at
+// most 255 bytes; answers the bytes written, 0 when it does not fit.
+inline int TlvPut(quint8* at, int room, quint8 type, const void* value, int length)
+{
+    if (length < 0 || length > 255 || 2 + length > room)
+        return 0;
+    at[0] = type;
+    at[1] = quint8(length);
+    if (length)
+        std::memcpy(at + 2, value, size_t(length));
+    return 2 + length;
+}
+
+// Records for a payload that grows as it is built (the device side). A value longer than a record
+// holds is cut to 255 bytes.
+inline QByteArray TlvRecord(quint8 type, const QByteArray& value)
+{
+    const QByteArray v = value.left(255);
+    QByteArray record(2 + v.size(), Qt::Uninitialized);
+    TlvPut(reinterpret_cast<quint8*>(record.data()), int(record.size()), type, v.constData(), int(v.size()));
+    return record;
+}
+inline QByteArray TlvByte(quint8 type, quint8 v) { return TlvRecord(type, QByteArray(1, char(v))); }
+inline QByteArray TlvBE16(quint8 type, quint16 v)
+{
+    quint8 b[2];
+    PutBE16(b, v);
+    return TlvRecord(type, QByteArray(reinterpret_cast<const char*>(b), 2));
+}
+inline QByteArray TlvBE32(quint8 type, quint32 v)
+{
+    quint8 b[4];
+    PutBE32(b, v);
+    return TlvRecord(type, QByteArray(reinterpret_cast<const char*>(b), 4));
+}
+
 // Appends TLVs to a packet buffer behind its header, never past the buffer's capacity, and keeps
 // the header's payload length up to date.
 class CTlvWriter
@@ -90,13 +189,10 @@ public:
     // False (and nothing written) when the record does not fit or is longer than 255 bytes.
     bool add(quint8 type, const void* value, int length)
     {
-        if (length < 0 || length > 255 || m_pos + 2 + length > m_capacity)
+        const int written = TlvPut(m_packet + m_pos, m_capacity - m_pos, type, value, length);
+        if (written == 0)
             return false;
-        m_packet[m_pos] = type;
-        m_packet[m_pos + 1] = quint8(length);
-        if (length)
-            std::memcpy(m_packet + m_pos + 2, value, size_t(length));
-        m_pos += 2 + length;
+        m_pos += written;
         PutBE16(m_packet + PACKET_OFS_LENGTH, quint16(m_pos - PACKET_HEADER_LEN));
         return true;
     }

@@ -34,7 +34,13 @@ int ms(qint64 productMs)
 
 void setInterval(QTimer& timer, qint64 productMs)
 {
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(ms(productMs));
+}
+
+void startSingleShot(qint64 productMs, const QObject* context, std::function<void()> function)
+{
+    QTimer::singleShot(ms(productMs), Qt::PreciseTimer, context, std::move(function));
 }
 
 qint64 tickCount()

@@ -4,6 +4,9 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
 class QTimer;
 
 namespace Timing {
@@ -11,8 +14,14 @@ namespace Timing {
 // The real number of milliseconds for a duration the program states in milliseconds.
 int ms(qint64 productMs);
 
-// Arms a timer with a duration of the program (scaled under test).
+// Arms a timer with a duration of the program (scaled under test). Every timer of the program is
+// armed through here: it also makes the timer precise, since the default timer may fire up to 5 %
+// early, which ends a 2000 ms reply wait after 1900 ms and loses a reply that was on time.
 void setInterval(QTimer& timer, qint64 productMs);
+
+// Calls a function once, a duration of the program from now, on a precise timer; nothing happens
+// if context is gone by then.
+void startSingleShot(qint64 productMs, const QObject* context, std::function<void()> function);
 
 // Milliseconds since an arbitrary start, on the program's own time scale: under a scale of 0.01
 // one real millisecond counts as 100.

@@ -7,12 +7,31 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 QString MacToText(const quint8* mac)
 {
     char buf[18];
     std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     return QString::fromLatin1(buf, 17);
+}
+
+bool TextToMac(const QString& text, quint8* mac)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 17)
+        return false;
+    quint8 out[6];
+    for (int i = 0; i < 6; ++i) {
+        const QString pair = t.mid(i * 3, 2);
+        if (pair.size() != 2 || !IsHexText(pair))
+            return false;
+        if (i < 5 && t[i * 3 + 2] != QLatin1Char(':') && t[i * 3 + 2] != QLatin1Char('-'))
+            return false;
+        out[i] = quint8(pair.toUInt(nullptr, 16));
+    }
+    std::memcpy(mac, out, 6);
+    return true;
 }
 
 bool IsHexText(const QString& text)
@@ -136,13 +155,17 @@ bool WaitPumping(quint32 milliseconds)
 {
     if (milliseconds == 0 || !QCoreApplication::instance())
         return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    Timing::setInterval(timer, milliseconds);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start();
-    loop.exec(QEventLoop::AllEvents);
+    // The wait is over only when the tick count says so: a timer may end its run a little early.
+    const qint64 start = Timing::tickCount();
+    for (qint64 passed = 0; passed < qint64(milliseconds); passed = Timing::tickCount() - start) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        Timing::setInterval(timer, qint64(milliseconds) - passed);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start();
+        loop.exec(QEventLoop::AllEvents);
+    }
     return true;
 }
 

@@ -6,6 +6,10 @@
 
 // "%02X:%02X:%02X:%02X:%02X:%02X" of six bytes.
 QString MacToText(const quint8* mac);
+// Reads a MAC written as six pairs of hexadecimal digits separated by colons or hyphens (the form
+// MacToText writes, in either case); blanks around it are ignored. False, and mac untouched, for
+// anything else.
+bool TextToMac(const QString& text, quint8* mac);
 // True when every character is a hexadecimal digit; the empty text is true.
 bool IsHexText(const QString& text);
 // Reads a comma- or blank-separated list of integers (decimal, or hexadecimal after "$" or "0x").

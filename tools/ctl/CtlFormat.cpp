@@ -42,11 +42,6 @@ QString wpsPinText(quint32 pin)
 
 } // namespace
 
-QString deviceMacText(const quint8* mac)
-{
-    return MacToText(mac);
-}
-
 QJsonObject deviceJson(const DEV_INFO& dev)
 {
     return QJsonObject{

@@ -17,7 +17,6 @@ struct ProbeCopy
     QString interfaceName;
 };
 
-QString deviceMacText(const quint8* mac);
 QJsonObject deviceJson(const DEV_INFO& dev);
 QJsonObject configJson(const IP_CONFIG& ip, const WL_CONFIG& wl);
 // Devices, and per local address: the probe copies sent from it and the devices recorded there.

@@ -5,6 +5,7 @@
 #include "protocol/Uiphelp.h"
 #include "protocol/Upacket.h"
 #include "app/core/Utiming.h"
+#include "app/core/Uwaits.h"
 #include "app/core/Uutility.h"
 
 #include <QDeadlineTimer>
@@ -16,18 +17,6 @@
 #include <cstring>
 
 namespace {
-
-// The wizard's waits, in the program's milliseconds.
-constexpr int WAIT_LOGIN = 2000;
-constexpr int WAIT_GET_CONFIG_AFTER_LOGIN = 2000;
-constexpr int WAIT_GET_CONFIG_AFTER_CHANGE = 5000;
-constexpr int WAIT_SET_LAN = 10000;
-constexpr int WAIT_SET_WIRELESS = 20000;
-constexpr int WAIT_WPS = 10000;
-constexpr int PAUSE_AFTER_CHANGE = 25000;
-constexpr int PAUSE_AFTER_WPS_CONFIGURED = 10000;
-constexpr int WPS_OUTCOME_LIMIT = 180000;
-constexpr qint64 WPS_IDLE_AFTER_START_LIMIT = 100000;
 
 constexpr int WPS_IDLE = 1;
 constexpr int WPS_FAIL = 2;
@@ -96,6 +85,7 @@ bool CtlReceiver::waitFor(const std::function<bool(const EngineMessage&)>& accep
         QEventLoop loop;
         QTimer guard;
         guard.setSingleShot(true);
+        guard.setTimerType(Qt::PreciseTimer);
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         guard.start(int(std::max<qint64>(1, deadline.remainingTime())));
         m_loop = &loop;
@@ -149,10 +139,15 @@ int CtlSession::runDiscovery(QList<DEV_INFO>& devices)
             m_probes.append({socket->LocalIP, socket->LocalMask, MacToText(socket->MAC),
                              QNetworkInterface::interfaceNameFromIndex(socket->IfIndex)});
     });
-    if (!m_engine.SendDiscover(m_options.discoverWait, true)) {
+    const bool opened = m_engine.SendDiscover(m_options.discoverWait, true);
+    const QStringList failures = m_engine.socketFailures();
+    if (!opened) {
         m_engine.setSendHook(nullptr);
-        return fail(EXIT_NO_ADAPTER, QStringLiteral("no network adapter could be opened"), QStringLiteral("discover"));
+        const QString why = failures.isEmpty() ? QString() : QStringLiteral(": ") + failures.join(QStringLiteral("; "));
+        return fail(EXIT_NO_ADAPTER, QStringLiteral("no network adapter could be opened") + why, QStringLiteral("discover"));
     }
+    for (const QString& failure : failures)
+        note(QStringLiteral("cannot open %1").arg(failure));
     EngineMessage m;
     m_receiver.waitFor([](const EngineMessage& e) { return e.msg == UM_UDP_TIMEOUT && e.wParam == REQ_DISCOVER; },
                        Timing::ms(m_options.discoverWait) + GUARD_MARGIN_MS, m);
@@ -221,6 +216,7 @@ int CtlSession::chooseAndLogin(const QByteArray& mac)
     if (cfg.timeout)
         return fail(EXIT_TIMEOUT, QStringLiteral("no answer to the configuration read within %1 ms").arg(WAIT_GET_CONFIG_AFTER_LOGIN),
                     QStringLiteral("get-config"));
+    m_configSent = m_engine.configRecordsRead() > 0;
     return EXIT_OK;
 }
 
@@ -229,6 +225,9 @@ int CtlSession::get(const QByteArray& mac)
     const int rc = chooseAndLogin(mac);
     if (rc != EXIT_OK)
         return rc;
+    // Without a single record the settings held are the built-in defaults, not the device's.
+    if (!m_configSent)
+        return fail(EXIT_FAILED, QStringLiteral("the device answered the configuration read but sent no settings"), QStringLiteral("get-config"));
     m_result.insert(QStringLiteral("ok"), true);
     m_result.insert(QStringLiteral("config"), configJson(GlobalVar.CurIPConfig, GlobalVar.CurWlConfig));
     if (!m_options.json)
@@ -246,7 +245,7 @@ void CtlSession::pause(int productMs)
     if (m_options.settleMs == 0)
         return;
     QEventLoop loop;
-    QTimer::singleShot(m_options.settleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(m_options.settleMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -256,6 +255,9 @@ int CtlSession::readBack(const QString& stage)
     if (cfg.timeout)
         return fail(EXIT_TIMEOUT,
                     QStringLiteral("%1, but the configuration read that confirms it got no answer within %2 ms").arg(stage).arg(WAIT_GET_CONFIG_AFTER_CHANGE),
+                    QStringLiteral("get-config"));
+    if (m_engine.configRecordsRead() == 0)
+        return fail(EXIT_FAILED, QStringLiteral("%1, but the configuration read that confirms it sent no settings").arg(stage),
                     QStringLiteral("get-config"));
     m_result.insert(QStringLiteral("ok"), true);
     m_result.insert(QStringLiteral("config"), configJson(GlobalVar.CurIPConfig, GlobalVar.CurWlConfig));

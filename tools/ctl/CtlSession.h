@@ -5,6 +5,7 @@
 
 #include "tools/ctl/CtlFormat.h"
 #include "app/core/Umessages.h"
+#include "app/core/Uwaits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,7 +53,7 @@ private:
 struct CtlOptions
 {
     bool json = false;
-    int discoverWait = 4000;
+    int discoverWait = WAIT_DISCOVER;
     int settleMs = -1; // -1: the wizard's pauses
 };
 
@@ -111,4 +112,5 @@ private:
     QJsonObject m_result;
     QJsonArray m_events;
     QString m_error;
+    bool m_configSent = false; // the configuration read after login carried settings
 };

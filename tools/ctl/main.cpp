@@ -7,6 +7,7 @@
 #include "app/core/Udebug.h"
 #include "protocol/Uformudp.h"
 #include "app/core/Uglobalvar.h"
+#include "app/core/Ukeyrules.h"
 #include "app/core/Umessages.h"
 #include "app/core/Umsgbox.h"
 #include "app/core/Utiming.h"
@@ -51,11 +52,11 @@ int usageError(const QString& message)
 
 bool parseMacArg(const QString& text, QByteArray& mac)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9A-Fa-f]{2})([:-][0-9A-Fa-f]{2}){5}$"));
-    if (!re.match(text.trimmed()).hasMatch())
+    quint8 bytes[6];
+    if (!TextToMac(text, bytes))
         return false;
-    mac = QByteArray::fromHex(text.trimmed().remove(QLatin1Char(':')).remove(QLatin1Char('-')).toLatin1());
-    return mac.size() == 6;
+    mac = QByteArray(reinterpret_cast<const char*>(bytes), 6);
+    return true;
 }
 
 bool parseAddressArg(const QString& text, quint32& out)
@@ -75,11 +76,6 @@ bool choice(const QString& text, const QStringList& names, qint32& out)
         return false;
     out = i;
     return true;
-}
-
-bool isHex(const QString& text)
-{
-    return IsHexText(text);
 }
 
 // The password without echo from the terminal; false when there is no terminal to ask on.
@@ -224,25 +220,20 @@ int main(int argc, char* argv[])
         if ((wepOptions && req.security != SECURITY_WEP) || (wpaOptions && req.security != SECURITY_WPAPSK))
             return usageError(QStringLiteral("key options do not match --security %1").arg(parser.value(QStringLiteral("security"))));
         if (req.security == SECURITY_WEP) {
-            // The WEP page's rules: 5 or 13 characters as typed, or 10 or 26 hex digits in upper case.
+            // The WEP page stores a text key as typed and a hexadecimal key in upper case.
             const QString key = parser.value(QStringLiteral("wep-key"));
-            const int n = int(key.size());
-            if ((n == 10 || n == 26) && isHex(key)) {
-                req.wepKey = key.toUpper().toLatin1();
-                req.wepKeyLength = n == 10 ? 0 : 1;
-            } else if (n == 5 || n == 13) {
-                req.wepKey = TextToAnsi(key);
-                req.wepKeyLength = n == 5 ? 0 : 1;
-            } else {
+            int keyLength = WEPKEY_LEN_64;
+            const KeyVerdict verdict = CheckWepKeyAnyLength(key, keyLength);
+            if (!KeyAccepted(verdict))
                 return usageError(QStringLiteral("--wep-key takes 5 or 13 characters, or 10 or 26 hex digits"));
-            }
+            req.wepKey = verdict == KeyVerdict::Hex ? key.toUpper().toLatin1() : TextToAnsi(key);
+            req.wepKeyLength = keyLength;
             if (parser.isSet(QStringLiteral("auth"))
                 && !choice(parser.value(QStringLiteral("auth")), {QStringLiteral("open"), QStringLiteral("shared"), QStringLiteral("auto")}, req.auth))
                 return usageError(QStringLiteral("--auth takes open, shared or auto"));
         } else if (req.security == SECURITY_WPAPSK) {
             const QString psk = parser.value(QStringLiteral("psk"));
-            const int n = int(psk.size());
-            if (n == 64 ? !isHex(psk) : (n < 8 || n > 63))
+            if (!KeyAccepted(CheckPskKey(psk)))
                 return usageError(QStringLiteral("--psk takes 8 to 63 characters, or 64 hex digits"));
             req.psk = TextToAnsi(psk);
             if (parser.isSet(QStringLiteral("wpa-mode"))

@@ -1,5 +1,6 @@
 #include "tools/devsim/DevJournal.h"
 
+#include "app/core/Uutility.h"
 #include "protocol/Upacket.h"
 
 #include <QDateTime>
@@ -72,8 +73,7 @@ QJsonValue decodeValue(const TlvInfo* info, const CTlvReader& r)
     case TlvInfo::Mac:
         if (r.length() != 6)
             return hex;
-        return QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", quint8(raw[0]), quint8(raw[1]), quint8(raw[2]),
-                                 quint8(raw[3]), quint8(raw[4]), quint8(raw[5]));
+        return MacToText(reinterpret_cast<const quint8*>(raw.constData()));
     case TlvInfo::List: {
         QJsonArray list;
         for (char c : raw)

@@ -1,5 +1,7 @@
 #include "tools/devsim/DevSimConfig.h"
 
+#include "app/core/Uutility.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QHostAddress>
@@ -190,7 +192,7 @@ bool applyDevice(const QJsonObject& o, DeviceSettings& dev, QString& error, bool
             }
             dev.name = v.toString();
         } else if (key == QLatin1String("mac")) {
-            if (!parseMac(v.toString(), dev.mac)) {
+            if (!TextToMac(v.toString(), dev.mac.data())) {
                 error = QStringLiteral("bad value for mac (XX:XX:XX:XX:XX:XX)");
                 return false;
             }
@@ -284,29 +286,6 @@ bool kindFromName(const QString& name, RequestKind& kind)
     return false;
 }
 
-QString macText(const MacAddress& mac)
-{
-    return QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-}
-
-bool parseMac(const QString& text, MacAddress& mac)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char('-'), QLatin1Char(':'));
-    const QStringList parts = t.split(QLatin1Char(':'));
-    if (parts.size() != 6)
-        return false;
-    MacAddress out;
-    for (int i = 0; i < 6; ++i) {
-        bool ok = false;
-        const uint b = parts[i].toUInt(&ok, 16);
-        if (!ok || parts[i].size() > 2 || b > 255)
-            return false;
-        out[size_t(i)] = quint8(b);
-    }
-    mac = out;
-    return true;
-}
 
 bool loadSettingsFile(const QString& path, SimSettings& settings, QString& error)
 {
@@ -399,6 +378,9 @@ bool applySettingsJson(const QJsonObject& json, SimSettings& settings, QString& 
         } else if (key == QLatin1String("session_check")) {
             ok = v.isBool();
             settings.sessionCheck = v.toBool();
+        } else if (key == QLatin1String("empty_config")) {
+            ok = v.isBool();
+            settings.emptyConfig = v.toBool();
         } else if (key == QLatin1String("exit_with_parent")) {
             ok = v.isBool();
             settings.exitWithParent = v.toBool();
@@ -457,6 +439,7 @@ void addCommandLineOptions(QCommandLineParser& parser)
         {QStringLiteral("connect-timeout-after"), QStringLiteral("End a session idle for MS with a connect-timeout event."), QStringLiteral("ms")},
         {QStringLiteral("connect-timeout-on"), QStringLiteral("End the session with a connect-timeout event after answering these kinds."), QStringLiteral("kinds")},
         {QStringLiteral("no-session-check"), QStringLiteral("Answer session requests without a login first.")},
+        {QStringLiteral("empty-config"), QStringLiteral("Answer configuration reads with no records at all.")},
         {QStringLiteral("exit-with-parent"), QStringLiteral("Stop when the parent process ends.")},
     });
 }
@@ -499,7 +482,7 @@ bool applyCommandLine(const QCommandLineParser& parser, SimSettings& settings, Q
     }
     if (parser.isSet(QStringLiteral("name")))
         first.name = parser.value(QStringLiteral("name"));
-    if (parser.isSet(QStringLiteral("mac")) && !parseMac(parser.value(QStringLiteral("mac")), first.mac)) {
+    if (parser.isSet(QStringLiteral("mac")) && !TextToMac(parser.value(QStringLiteral("mac")), first.mac.data())) {
         error = QStringLiteral("bad value for --mac (XX:XX:XX:XX:XX:XX)");
         return false;
     }
@@ -530,6 +513,8 @@ bool applyCommandLine(const QCommandLineParser& parser, SimSettings& settings, Q
     }
     if (parser.isSet(QStringLiteral("no-session-check")))
         settings.sessionCheck = false;
+    if (parser.isSet(QStringLiteral("empty-config")))
+        settings.emptyConfig = true;
     if (parser.isSet(QStringLiteral("exit-with-parent")))
         settings.exitWithParent = true;
     if (parser.isSet(QStringLiteral("count")) || parser.isSet(QStringLiteral("name-pattern"))) {

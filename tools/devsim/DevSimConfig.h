@@ -25,8 +25,6 @@ bool kindFromName(const QString& name, RequestKind& kind);
 enum class ReplyMode { Broadcast, Unicast };
 
 using MacAddress = std::array<quint8, 6>;
-QString macText(const MacAddress& mac);
-bool parseMac(const QString& text, MacAddress& mac);
 
 struct LanSettings
 {
@@ -83,6 +81,7 @@ struct SimSettings
     int connectTimeoutAfterMs = 0; // idle time of a session before the device ends it; 0: never
     QSet<RequestKind> connectTimeoutOn; // end the session right after answering these kinds
     bool sessionCheck = true;      // session requests need a login first
+    bool emptyConfig = false;      // configuration reads are answered with an empty payload
     bool exitWithParent = false;
     QList<DeviceSettings> devices{DeviceSettings()};
 

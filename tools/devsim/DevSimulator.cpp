@@ -1,5 +1,7 @@
 #include "tools/devsim/DevSimulator.h"
 
+#include "app/core/Ukeyrules.h"
+#include "app/core/Uutility.h"
 #include "protocol/Upacket.h"
 #include "protocol/Urc4encry.h"
 
@@ -31,21 +33,17 @@ QByteArray rc4(const QByteArray& key, QByteArray data)
 
 void addTlv(QByteArray& payload, quint8 type, const QByteArray& value)
 {
-    payload.append(char(type));
-    payload.append(char(quint8(qMin<qsizetype>(value.size(), 255))));
-    payload.append(value.left(255));
+    payload += TlvRecord(type, value);
 }
 
 void addByte(QByteArray& payload, quint8 type, quint8 v)
 {
-    addTlv(payload, type, QByteArray(1, char(v)));
+    payload += TlvByte(type, v);
 }
 
 void addBE32(QByteArray& payload, quint8 type, quint32 v)
 {
-    quint8 b[4];
-    PutBE32(b, v);
-    addTlv(payload, type, QByteArray(reinterpret_cast<const char*>(b), 4));
+    payload += TlvBE32(type, v);
 }
 
 // The record types a well-formed request of each operation may carry. A payload deciphered under
@@ -110,24 +108,6 @@ bool findTlv(const QByteArray& plain, quint8 type, QByteArray& value)
     return false;
 }
 
-bool isHex(const QByteArray& text)
-{
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
-}
-
-bool isPrintable(const QByteArray& text)
-{
-    for (char c : text) {
-        if (quint8(c) < 0x20 || quint8(c) > 0x7E)
-            return false;
-    }
-    return true;
-}
-
 bool contiguousMask(quint32 mask)
 {
     return mask != 0 && ((~mask + 1) & ~mask) == 0;
@@ -146,6 +126,7 @@ DevSimulator::DevSimulator(const SimSettings& settings, QObject* parent)
         dev->wireless = s.wireless;
         dev->idleTimer = std::make_unique<QTimer>();
         dev->idleTimer->setSingleShot(true);
+        dev->idleTimer->setTimerType(Qt::PreciseTimer);
         Device* raw = dev.get();
         connect(dev->idleTimer.get(), &QTimer::timeout, this, [this, raw] { endSession(*raw, true); });
         m_devices.push_back(std::move(dev));
@@ -216,7 +197,7 @@ QString DevSimulator::startMessage() const
 {
     QStringList devices;
     for (const auto& d : m_devices)
-        devices.append(d->settings.name + QStringLiteral(" ") + macText(d->settings.mac));
+        devices.append(d->settings.name + QStringLiteral(" ") + MacToText(d->settings.mac.data()));
     if (devices.size() > 3) {
         const int more = int(devices.size()) - 2;
         devices = devices.mid(0, 2);
@@ -280,19 +261,16 @@ void DevSimulator::handleDatagram(const QNetworkDatagram& datagram, quint16 loca
     if (!m_allowedIf.isEmpty() && !m_allowedIf.contains(from.ifIndex))
         return; // another link: not ours to hear
     const auto* p = reinterpret_cast<const quint8*>(data.constData());
-    if (data.size() < PACKET_HEADER_LEN)
-        return drop(QStringLiteral("length"));
-    if (std::memcmp(p, PACKET_MAGIC, PACKET_MAGIC_LEN) != 0)
-        return drop(QStringLiteral("magic word"));
-    if (p[PACKET_OFS_VERSION] != PACKET_VERSION)
-        return drop(QStringLiteral("version"));
+    const PacketFault headerFault = PacketCheckHeader(p, int(data.size()));
+    if (headerFault != PacketFault::None)
+        return drop(QString::fromLatin1(PacketFaultText(headerFault)));
     // On the same host the devices hear what they send themselves.
-    if (isOwnMac(p + PACKET_OFS_MAC))
+    if (isOwnMac(PacketSenderMac(p)))
         return drop(QStringLiteral("own packet"));
-    if (PACKET_HEADER_LEN + GetBE16(p + PACKET_OFS_LENGTH) != data.size())
-        return drop(QStringLiteral("total length"));
+    if (PacketCheckTotalLength(p, int(data.size())) != PacketFault::None)
+        return drop(QString::fromLatin1(PacketFaultText(PacketFault::TotalLength)));
     base.insert(QStringLiteral("opcode"), int(p[PACKET_OFS_OPCODE]));
-    base.insert(QStringLiteral("mac"), QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", p[9], p[10], p[11], p[12], p[13], p[14]));
+    base.insert(QStringLiteral("mac"), MacToText(PacketSenderMac(p)));
     for (auto& dev : m_devices)
         handleForDevice(*dev, data, from, base);
 }
@@ -333,7 +311,7 @@ void DevSimulator::handleForDevice(Device& dev, const QByteArray& data, const En
 
     QJsonObject rx = rxBase;
     rx.insert(QStringLiteral("dir"), QStringLiteral("rx"));
-    rx.insert(QStringLiteral("device"), macText(dev.settings.mac));
+    rx.insert(QStringLiteral("device"), MacToText(dev.settings.mac.data()));
     rx.insert(QStringLiteral("op"), kindName(kind));
     if (formed)
         rx.insert(QStringLiteral("tlvs"), decodeTlvs(plain));
@@ -372,7 +350,7 @@ void DevSimulator::handleForDevice(Device& dev, const QByteArray& data, const En
             endSession(*target, true);
     };
     if (delay > 0)
-        QTimer::singleShot(delay, this, send);
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, send);
     else
         send();
 }
@@ -413,9 +391,7 @@ DevSimulator::Outcome DevSimulator::decide(Device& dev, RequestKind kind, const 
         QByteArray ok;
         addByte(ok, TLVTYPE_OTHER_RESULT, 1);
         if (m_settings.sessionPort != 0) {
-            quint8 b[2];
-            PutBE16(b, m_settings.sessionPort);
-            addTlv(ok, TLVTYPE_OTHER_PORT, QByteArray(reinterpret_cast<const char*>(b), 2));
+            ok += TlvBE16(TLVTYPE_OTHER_PORT, m_settings.sessionPort);
         }
         return {answer, {}, ok};
     }
@@ -437,7 +413,8 @@ DevSimulator::Outcome DevSimulator::decide(Device& dev, RequestKind kind, const 
         endSession(dev, false);
         return {answer, {}, ok};
     case RequestKind::GetConfig:
-        return {answer, {}, configPayload(dev)};
+        return {answer, m_settings.emptyConfig ? QStringLiteral("empty configuration") : QString(),
+                m_settings.emptyConfig ? QByteArray() : configPayload(dev)};
     case RequestKind::SetLan:
         if (!applyLan(dev, plain, note))
             return {refuse, note, result0};
@@ -546,15 +523,12 @@ bool DevSimulator::applyWireless(Device& dev, const QByteArray& plain, QString& 
             note = QStringLiteral("WEP without authentication or key");
             return false;
         }
-        const bool hex = isHex(key);
-        if ((key.size() == 5 || key.size() == 13) && isPrintable(key))
-            wl.wepKeyLength = key.size() == 5 ? 0 : 1;
-        else if ((key.size() == 10 || key.size() == 26) && hex)
-            wl.wepKeyLength = key.size() == 10 ? 0 : 1;
-        else {
+        int keyLength = 0;
+        if (!KeyAccepted(CheckWepKeyAnyLength(QString::fromLatin1(key), keyLength))) {
             note = QStringLiteral("WEP key must be 5 or 13 characters, or 10 or 26 hex digits");
             return false;
         }
+        wl.wepKeyLength = quint8(keyLength);
         wl.auth = quint8(auth[0]);
         wl.wepKey = key;
         if (findTlv(plain, TLVTYPE_WL_WEPKEY_INDEX, v) && v.size() == 1)
@@ -567,8 +541,7 @@ bool DevSimulator::applyWireless(Device& dev, const QByteArray& plain, QString& 
             note = QStringLiteral("WPA-PSK without mode, cipher or pass phrase");
             return false;
         }
-        const bool ascii = psk.size() >= 8 && psk.size() <= 63 && isPrintable(psk);
-        if (!ascii && !(psk.size() == 64 && isHex(psk))) {
+        if (!KeyAccepted(CheckPskKey(QString::fromLatin1(psk)))) {
             note = QStringLiteral("pass phrase must be 8 to 63 characters or 64 hex digits");
             return false;
         }
@@ -596,14 +569,8 @@ DevSimulator::Sender* DevSimulator::senderFor(const Endpoint& to)
 
 void DevSimulator::reply(Device& dev, const Endpoint& to, quint8 opcode, RequestKind kind, const QByteArray& plainPayload)
 {
-    QByteArray packet(PACKET_HEADER_LEN, '\0');
-    auto* h = reinterpret_cast<quint8*>(packet.data());
-    std::memcpy(h, PACKET_MAGIC, PACKET_MAGIC_LEN);
-    h[PACKET_OFS_VERSION] = PACKET_VERSION;
-    std::memcpy(h + PACKET_OFS_MAC, dev.settings.mac.data(), 6);
-    h[PACKET_OFS_OPCODE] = opcode;
-    PutBE16(h + PACKET_OFS_LENGTH, quint16(plainPayload.size()));
-    packet.append(opcode == OPCODE_DISCOVER ? plainPayload : rc4(dev.settings.password, plainPayload));
+    const QByteArray packet =
+        PacketBuild(dev.settings.mac.data(), opcode, opcode == OPCODE_DISCOVER ? plainPayload : rc4(dev.settings.password, plainPayload));
 
     Sender* sender = senderFor(to);
     const bool unicast = dev.settings.reply == ReplyMode::Unicast;
@@ -614,13 +581,13 @@ void DevSimulator::reply(Device& dev, const Endpoint& to, quint8 opcode, Request
 
     QJsonObject tx{
         {QStringLiteral("dir"), QStringLiteral("tx")},
-        {QStringLiteral("device"), macText(dev.settings.mac)},
+        {QStringLiteral("device"), MacToText(dev.settings.mac.data())},
         {QStringLiteral("op"), opcode == OPCODE_EVENT ? QStringLiteral("event") : kindName(kind)},
         {QStringLiteral("opcode"), int(opcode)},
         {QStringLiteral("from"), sender ? endpointText(sender->local, sender->port) : QString()},
         {QStringLiteral("to"), endpointText(dest, to.peerPort)},
         {QStringLiteral("iface"), interfaceName(to.ifIndex)},
-        {QStringLiteral("mac"), macText(dev.settings.mac)},
+        {QStringLiteral("mac"), MacToText(dev.settings.mac.data())},
         {QStringLiteral("tlvs"), decodeTlvs(plainPayload)},
     };
     QByteArray result;
@@ -635,7 +602,7 @@ void DevSimulator::sendEvent(Device& dev, const QByteArray& plainPayload, const 
 {
     if (!dev.last.valid()) {
         m_journal.write({{QStringLiteral("dir"), QStringLiteral("note")},
-                         {QStringLiteral("device"), macText(dev.settings.mac)},
+                         {QStringLiteral("device"), MacToText(dev.settings.mac.data())},
                          {QStringLiteral("note"), what + QStringLiteral(" not sent: no client yet")}});
         return;
     }
@@ -673,7 +640,7 @@ void DevSimulator::startWps(Device& dev)
         const WpsStep step = m_settings.wpsScript[i];
         at += step.delayMs;
         const bool last = i == steps - 1;
-        QTimer::singleShot(at, this, [this, target, generation, step, last] {
+        QTimer::singleShot(at, Qt::PreciseTimer, this, [this, target, generation, step, last] {
             if (target->wpsGeneration != generation)
                 return;
             QByteArray p;

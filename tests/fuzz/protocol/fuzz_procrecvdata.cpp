@@ -9,6 +9,7 @@
 //
 // Built with clang and QLM_LIBFUZZER, the same body serves as a libFuzzer target instead.
 
+#include "tests/common/GoldenPackets.h"
 #include "app/core/Udebug.h"
 #include "protocol/Uformudp.h"
 #include "protocol/Uiphelp.h"
@@ -90,13 +91,7 @@ QByteArray tlv(quint8 type, const QByteArray& value)
 
 QByteArray packet(quint8 opcode, const QByteArray& payload, const QByteArray& mac = DEV_MAC)
 {
-    QByteArray p(PACKET_HEADER_LEN, '\0');
-    std::memcpy(p.data(), PACKET_MAGIC, PACKET_MAGIC_LEN);
-    p[PACKET_OFS_VERSION] = char(PACKET_VERSION);
-    std::memcpy(p.data() + PACKET_OFS_MAC, mac.constData(), 6);
-    p[PACKET_OFS_OPCODE] = char(opcode);
-    PutBE16(reinterpret_cast<quint8*>(p.data()) + PACKET_OFS_LENGTH, quint16(payload.size()));
-    return p + payload;
+    return Golden::plainPacket(opcode, mac, payload);
 }
 
 // Well-formed replies and events of every kind: the starting points of the mutations.

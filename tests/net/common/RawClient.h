@@ -1,9 +1,9 @@
 #pragma once
 // A bare protocol client for talking to qlm-devsim without the engine: builds requests from the
-// packet layout, enciphers them like the engine does, and reads replies back into records.
+// tests' own golden packet layout and reads replies back into records.
 
+#include "tests/common/GoldenPackets.h"
 #include "protocol/Upacket.h"
-#include "protocol/Urc4encry.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -12,16 +12,14 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-inline QByteArray rc4(const QByteArray& key, QByteArray data)
+inline QByteArray rc4(const QByteArray& key, const QByteArray& data)
 {
-    RC4Encrypt(reinterpret_cast<const quint8*>(key.constData()), int(key.size()), reinterpret_cast<quint8*>(data.data()),
-               int(data.size()));
-    return data;
+    return Golden::rc4(key, data);
 }
 
 inline QByteArray tlv(quint8 type, const QByteArray& value)
 {
-    return QByteArray(1, char(type)) + QByteArray(1, char(quint8(value.size()))) + value;
+    return Golden::tlv(type, value);
 }
 
 inline QByteArray tlvByte(quint8 type, quint8 v)
@@ -44,14 +42,7 @@ inline QByteArray loginPayload(const QByteArray& deviceMac)
 // A request as the client sends it: header naming clientMac, payload enciphered (not for discover).
 inline QByteArray requestPacket(quint8 opcode, const QByteArray& plain, const QByteArray& password, const QByteArray& clientMac)
 {
-    QByteArray p(PACKET_HEADER_LEN, '\0');
-    auto* h = reinterpret_cast<quint8*>(p.data());
-    std::memcpy(h, PACKET_MAGIC, PACKET_MAGIC_LEN);
-    h[PACKET_OFS_VERSION] = PACKET_VERSION;
-    std::memcpy(h + PACKET_OFS_MAC, clientMac.constData(), 6);
-    h[PACKET_OFS_OPCODE] = opcode;
-    PutBE16(h + PACKET_OFS_LENGTH, quint16(plain.size()));
-    return p + (opcode == OPCODE_DISCOVER ? plain : rc4(password, plain));
+    return Golden::packet(opcode, clientMac, plain, password);
 }
 
 struct Reply
@@ -79,13 +70,14 @@ struct Reply
 inline Reply parseReply(const QByteArray& datagram, const QByteArray& password)
 {
     Reply r;
-    if (datagram.size() < PACKET_HEADER_LEN || !datagram.startsWith(QByteArray(PACKET_MAGIC, PACKET_MAGIC_LEN)))
+    if (datagram.size() < Golden::HEADER_LEN || !datagram.startsWith(QByteArray(Golden::MAGIC, 8)))
         return r;
     const auto* h = reinterpret_cast<const quint8*>(datagram.constData());
-    r.valid = PACKET_HEADER_LEN + GetBE16(h + PACKET_OFS_LENGTH) == datagram.size();
-    r.opcode = h[PACKET_OFS_OPCODE];
-    r.mac = datagram.mid(PACKET_OFS_MAC, 6);
-    r.plain = datagram.mid(PACKET_HEADER_LEN);
+    r.valid = Golden::HEADER_LEN + ((h[Golden::OFS_LENGTH] << 8) | h[Golden::OFS_LENGTH + 1]) == datagram.size()
+        && h[Golden::OFS_VERSION] == 2;
+    r.opcode = h[Golden::OFS_OPCODE];
+    r.mac = datagram.mid(Golden::OFS_MAC, 6);
+    r.plain = datagram.mid(Golden::HEADER_LEN);
     if (r.opcode != OPCODE_DISCOVER)
         r.plain = rc4(password, r.plain);
     CTlvReader reader(reinterpret_cast<const quint8*>(r.plain.constData()), int(r.plain.size()));

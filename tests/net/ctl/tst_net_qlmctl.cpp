@@ -6,6 +6,7 @@
 
 #include "tests/net/common/DevsimProcess.h"
 #include "tests/net/common/NetnsFixture.h"
+#include "tests/common/HeldPort.h"
 
 #include <QJsonArray>
 #include <QProcessEnvironment>
@@ -22,6 +23,10 @@ const QString QLMCTL = QStringLiteral(QLM_BIN_DIR "/qlmctl");
 const QString MAC_A = QStringLiteral("02:51:4C:00:00:0A");
 const QString MAC_B = QStringLiteral("02:51:4C:00:00:0B");
 const QString MAC_C = QStringLiteral("02:51:4C:00:00:0C");
+
+const char* const PC_ADDR1 = NetnsFixture::PC_ADDR1;
+const char* const PC_ADDR2 = NetnsFixture::PC_ADDR2;
+const char* const PC_ADDR3 = NetnsFixture::PC_ADDR3;
 
 // Long enough for every answer inside the namespaces, short enough to keep the suite quick.
 const QString DISCOVER_WAIT = QStringLiteral("800");
@@ -550,32 +555,63 @@ private slots:
 
     void lossyDiscoveryStillFindsTheDevice()
     {
-        // A third of the discover answers lost at random on the way back: with one answer per probe
-        // copy, the device on the first adapter is missed only when both of its answers are lost
-        // (about one run in eleven), and it is never listed twice.
+        // Every third discover answer on the way back is lost, counted from the first: with one
+        // answer per probe copy (two addresses on the first adapter) no run loses both, so the
+        // device is found every time and never listed twice.
         QString error;
-        if (!NetnsFixture::addInputDrop(m_net.pc, QStringLiteral("udp dport 5433 numgen random mod 100 < 30 counter drop"),
+        if (!NetnsFixture::addInputDrop(m_net.pc, QStringLiteral("udp dport 5433 numgen inc mod 3 0 counter drop"),
                                         {QStringLiteral("-p"), QStringLiteral("udp"), QStringLiteral("--dport"), QStringLiteral("5433"),
-                                         QStringLiteral("-m"), QStringLiteral("statistic"), QStringLiteral("--mode"), QStringLiteral("random"),
-                                         QStringLiteral("--probability"), QStringLiteral("0.3")},
+                                         QStringLiteral("-m"), QStringLiteral("statistic"), QStringLiteral("--mode"), QStringLiteral("nth"),
+                                         QStringLiteral("--every"), QStringLiteral("3"), QStringLiteral("--packet"), QStringLiteral("0")},
                                         &error))
             QSKIP(qPrintable(QStringLiteral("no packet filter usable here: ") + error));
         DevsimProcess* b = device(m_net.devB, MAC_B, QStringLiteral("AP-B"), {QStringLiteral("--reply"), QStringLiteral("unicast")});
         QVERIFY(b);
-        int found = 0;
         const int runs = 6;
+        int heard = 0;
         for (int i = 0; i < runs; ++i) {
             const CtlRun r = ctl({QStringLiteral("discover")});
             QVERIFY2(r.code == 0, qPrintable(describe(r)));
-            const int n = int(r.json.value(QStringLiteral("devices")).toArray().size());
-            QVERIFY(n <= 1);
-            found += n;
+            QCOMPARE(r.json.value(QStringLiteral("devices")).toArray().size(), 1);
+            heard += int(r.trace.count(QLatin1String("TFormUDP::RecvDiscover()")));
         }
         NetnsFixture::clearInputDrops(m_net.pc);
-        // Every probe was answered; the chance that more than four of the six runs lost both
-        // answers is about 3 in 100000.
+        // Every probe was answered, and exactly answers 1, 4, 7 and 10 of the twelve were lost.
         QCOMPARE(b->entries(QStringLiteral("tx"), QStringLiteral("discover")).size(), 2 * runs);
-        QVERIFY2(found >= 2, qPrintable(QString::number(found)));
+        QCOMPARE(heard, 2 * runs - 4);
+    }
+
+    // Another program holds the client port: qlmctl says which port on which address and why,
+    // and its log says the same for every address.
+    void heldClientPortIsNamed()
+    {
+        HeldPort other("0.0.0.0", 5433, m_net.pc);
+        QVERIFY(other.held());
+        const CtlRun r = ctl({QStringLiteral("discover")});
+        QVERIFY2(r.code == 5, qPrintable(describe(r)));
+        const QString message = r.json.value(QStringLiteral("error")).toString();
+        QVERIFY2(message.startsWith(QLatin1String("no network adapter could be opened: UDP port 5433 on 10.31.1.1: ")), qPrintable(message));
+        for (const char* address : {PC_ADDR1, PC_ADDR2, PC_ADDR3}) {
+            QVERIFY2(message.contains(QStringLiteral("UDP port 5433 on %1: ").arg(QLatin1String(address))), qPrintable(message));
+            QVERIFY2(r.trace.contains(QStringLiteral("CUDPSocket::CreateSocket() FAIL bind %1:5433 ").arg(QLatin1String(address))),
+                     qPrintable(r.trace));
+        }
+        // The system's reason follows the address, in the message as in the log.
+        const QString reason = message.section(QStringLiteral("UDP port 5433 on 10.31.1.1: "), 1).section(QLatin1Char(';'), 0, 0);
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(r.trace.contains(QStringLiteral("FAIL bind 10.31.1.1:5433 ") + reason));
+    }
+
+    // A device that answers the configuration read with nothing: qlmctl does not pass its own
+    // defaults off as the device's settings.
+    void getWithoutSettingsSaysSo()
+    {
+        QVERIFY(device(m_net.devC, MAC_C, QStringLiteral("AP-C"), {QStringLiteral("--empty-config")}));
+        const CtlRun r = ctl({QStringLiteral("get"), QStringLiteral("--mac"), MAC_C});
+        QVERIFY2(r.code == 1, qPrintable(describe(r)));
+        QCOMPARE(r.json.value(QStringLiteral("error")).toString(),
+                 QStringLiteral("the device answered the configuration read but sent no settings"));
+        QVERIFY(!r.json.contains(QStringLiteral("config")));
     }
 
     void sessionEndedByTheDevice()

@@ -40,6 +40,39 @@ private slots:
         QCOMPARE(MacToText(high), QStringLiteral("FF:FE:0A:00:01:AB"));
     }
 
+    void textToMac_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("mac"); // empty: refused
+        const QByteArray mac = QByteArray::fromHex("001a2b3c4d5e");
+        QTest::newRow("as MacToText writes it") << QStringLiteral("00:1A:2B:3C:4D:5E") << mac;
+        QTest::newRow("lower case") << QStringLiteral("00:1a:2b:3c:4d:5e") << mac;
+        QTest::newRow("hyphens") << QStringLiteral("00-1A-2B-3C-4D-5E") << mac;
+        QTest::newRow("blanks around") << QStringLiteral("  00:1A:2B:3C:4D:5E\n") << mac;
+        QTest::newRow("all ones") << QStringLiteral("FF:FF:FF:FF:FF:FF") << QByteArray(6, char(0xFF));
+        QTest::newRow("five bytes") << QStringLiteral("00:1A:2B:3C:4D") << QByteArray();
+        QTest::newRow("seven bytes") << QStringLiteral("00:1A:2B:3C:4D:5E:6F") << QByteArray();
+        QTest::newRow("one digit in a group") << QStringLiteral("0:1A:2B:3C:4D:5E:") << QByteArray();
+        QTest::newRow("three digits in a group") << QStringLiteral("000:1A:2B:3C:4D:5") << QByteArray();
+        QTest::newRow("not hexadecimal") << QStringLiteral("00:1A:2B:3C:4D:5G") << QByteArray();
+        QTest::newRow("sign") << QStringLiteral("+0:1A:2B:3C:4D:5E") << QByteArray();
+        QTest::newRow("other separator") << QStringLiteral("00.1A.2B.3C.4D.5E") << QByteArray();
+        QTest::newRow("no separators") << QStringLiteral("001A2B3C4D5E") << QByteArray();
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+
+    void textToMac()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, mac);
+        quint8 out[6] = {1, 2, 3, 4, 5, 6};
+        QCOMPARE(TextToMac(text, out), !mac.isEmpty());
+        const QByteArray expected = mac.isEmpty() ? QByteArray::fromHex("010203040506") : mac;
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(out), 6), expected);
+        if (!mac.isEmpty())
+            QCOMPARE(MacToText(out), text.trimmed().toUpper().replace(QLatin1Char('-'), QLatin1Char(':')));
+    }
+
     void isHexText_data()
     {
         QTest::addColumn<QString>("text");
@@ -145,6 +178,38 @@ private slots:
         QCOMPARE(receiver.messages, 1);
         QVERIFY(timerFired);
         QVERIFY(nestedReturned);
+    }
+
+    // The pause counts on the tick count: it never ends before the time asked, even where the
+    // event loop's timer wakes it a little early.
+    void waitPumpingNeverReturnsEarly()
+    {
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(WaitPumping(300));
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took >= 300, qPrintable(QStringLiteral("run %1 returned after %2 ms").arg(run).arg(took)));
+            QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        }
+    }
+
+    // Timers of the program keep their stated length: armed through the timing seam they are
+    // precise, and so is the one-shot helper.
+    void timersArmedThroughTheSeamArePrecise()
+    {
+        QTimer timer;
+        Timing::setInterval(timer, 2000);
+        QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+        QCOMPARE(timer.interval(), 2000);
+
+        QObject context;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firedAt = -1;
+        Timing::startSingleShot(250, &context, [&] { firedAt = clock.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 5000);
+        QVERIFY2(firedAt >= 250, qPrintable(QString::number(firedAt)));
     }
 
     void waitPumpingFollowsTheTimingScale()

@@ -3,6 +3,7 @@
 // that is never opened (so nothing leaves the machine), the log lines and the messages posted to
 // the main window recorded, and every copy of a request captured as it goes to the socket.
 
+#include "tests/common/GoldenPackets.h"
 #include "tests/common/SettingsFixture.h"
 #include "app/core/Udebug.h"
 #include "protocol/Uformudp.h"
@@ -76,18 +77,7 @@ inline const QString PASSWORD = QStringLiteral("secret");
 inline QByteArray devicePacket(quint8 opcode, const QByteArray& payload, const QByteArray& mac = DEV_MAC,
                                int payloadLength = -1, const QByteArray& password = PASSWORD.toLatin1())
 {
-    QByteArray p(PACKET_HEADER_LEN, '\0');
-    std::memcpy(p.data(), PACKET_MAGIC, PACKET_MAGIC_LEN);
-    p[PACKET_OFS_VERSION] = char(PACKET_VERSION);
-    std::memcpy(p.data() + PACKET_OFS_MAC, mac.constData(), 6);
-    p[PACKET_OFS_OPCODE] = char(opcode);
-    PutBE16(reinterpret_cast<quint8*>(p.data()) + PACKET_OFS_LENGTH,
-            quint16(payloadLength < 0 ? payload.size() : payloadLength));
-    QByteArray body = payload;
-    if (opcode != OPCODE_DISCOVER && !body.isEmpty())
-        RC4Encrypt(reinterpret_cast<const quint8*>(password.constData()), int(password.size()),
-                   reinterpret_cast<quint8*>(body.data()), int(body.size()));
-    return p + body;
+    return Golden::packet(opcode, mac, payload, password, payloadLength);
 }
 
 // A hex dump line of the log ("53 57 50 ").

@@ -3,6 +3,7 @@
 
 #include "tests/unit/protocol/EngineFixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -315,6 +316,33 @@ private slots:
         QCOMPARE(wl.WL_WPA_CIPHER, 0);
         QCOMPARE(wl.WL_WPS_PIN, 12345678u);
         QCOMPARE(f.posted(), QList<Posted>{result(REQ_GET_CONFIG, 1)});
+        QCOMPARE(f.engine->configRecordsRead(), 15); // the unknown record is no setting
+    }
+
+    // A reply without settings still counts as the answer, and tells that nothing came: the
+    // current records hold only what they held before.
+    void getConfigurationSaysWhenNoSettingsCame_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("records");
+        QTest::newRow("empty payload") << QByteArray() << 0;
+        QTest::newRow("only an unknown record") << tlv(0x7F, "?") << 0;
+        QTest::newRow("only a record too short to read") << tlv(TLVTYPE_LAN_IP, bytesOf("c0a8")) << 0;
+        QTest::newRow("one setting") << tlv(TLVTYPE_WL_SSID, "x") << 1;
+    }
+
+    void getConfigurationSaysWhenNoSettingsCame()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, records);
+        EngineFixture f;
+        f.engine->SendGetConfig(5000);
+        f.receive(devicePacket(OPCODE_GET_CONFIG, tlv(TLVTYPE_WL_SSID, "earlier")));
+        QCOMPARE(f.engine->configRecordsRead(), 1);
+        f.engine->SendGetConfig(5000);
+        f.receive(devicePacket(OPCODE_GET_CONFIG, payload));
+        QCOMPARE(f.engine->configRecordsRead(), records);
+        QCOMPARE(f.posted(), (QList<Posted>{result(REQ_GET_CONFIG, 1), result(REQ_GET_CONFIG, 1)}));
     }
 
     void getConfigurationKeepsFieldsOfAbsentOrShortRecords()
@@ -408,6 +436,23 @@ private slots:
         f.log.clear();
         f.receive(devicePacket(OPCODE_SET_CONFIG, result(1)));
         QCOMPARE(f.lines(), (QByteArrayList{"TFormUDP::RecvSetConfig()", "  ignore data"}));
+    }
+
+    // The reply wait keeps its length: a 2000 ms login wait that ended after 1951 ms lost a reply
+    // sent at 1960 ms. Real time here, on a short wait.
+    void waitNeverEndsEarly()
+    {
+        EngineFixture f;
+        f.engine->SendLogin(2000);
+        QCOMPARE(f.engine->TimerWait.timerType(), Qt::PreciseTimer);
+        QElapsedTimer clock;
+        qint64 firedAt = -1;
+        QObject::connect(&f.engine->TimerWait, &QTimer::timeout, [&] { firedAt = clock.elapsed(); });
+        clock.start();
+        f.engine->SendGetConfig(400);
+        QTRY_VERIFY_WITH_TIMEOUT(firedAt >= 0, 5000);
+        QVERIFY2(firedAt >= 400, qPrintable(QString::number(firedAt)));
+        QCOMPARE(f.posted(), (QList<Posted>{{qint64(UM_UDP_TIMEOUT), REQ_GET_CONFIG, 0}}));
     }
 
     // A request sent with wait 0 does not stop the wait of an earlier one: that wait still

@@ -3,10 +3,13 @@
 // machine and no other test's sockets share the ports. Without the right to do so (not root) every
 // case is skipped.
 
+#include "tests/common/GoldenPackets.h"
+#include "tests/common/HeldPort.h"
 #include "app/core/Udebug.h"
 #include "protocol/Uformudp.h"
 #include "protocol/Uiphelp.h"
 #include "app/core/Umessages.h"
+#include "app/core/Umsgbox.h"
 #include "protocol/Upacket.h"
 #include "protocol/Urc4encry.h"
 #include "app/core/Uutility.h"
@@ -83,17 +86,7 @@ public:
 
     static QByteArray reply(quint8 opcode, const QByteArray& mac, const QByteArray& payload, const QByteArray& password = {})
     {
-        QByteArray p(PACKET_HEADER_LEN, '\0');
-        std::memcpy(p.data(), PACKET_MAGIC, PACKET_MAGIC_LEN);
-        p[PACKET_OFS_VERSION] = char(PACKET_VERSION);
-        std::memcpy(p.data() + PACKET_OFS_MAC, mac.constData(), 6);
-        p[PACKET_OFS_OPCODE] = char(opcode);
-        PutBE16(reinterpret_cast<quint8*>(p.data()) + PACKET_OFS_LENGTH, quint16(payload.size()));
-        QByteArray body = payload;
-        if (opcode != OPCODE_DISCOVER)
-            RC4Encrypt(reinterpret_cast<const quint8*>(password.constData()), int(password.size()),
-                       reinterpret_cast<quint8*>(body.data()), int(body.size()));
-        return p + body;
+        return Golden::packet(opcode, mac, payload, password);
     }
 
     QUdpSocket listener;
@@ -234,6 +227,51 @@ private slots:
         sources.sort();
         QCOMPARE(sources, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
         ip({"addr", "del", "127.0.0.2/8", "dev", "lo"});
+    }
+
+    // Another program holding the client port: the log names the address, the port and the
+    // system's reason for every socket that cannot be opened, and so does the engine's answer.
+    void socketsThatCannotOpenSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QByteArray>("logged");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("the adapter's address") << QByteArray("127.0.0.1") << false
+                                               << QByteArray("CUDPSocket::CreateSocket() FAIL bind 127.0.0.1:5433 ")
+                                               << QStringLiteral("UDP port 5433 on 127.0.0.1: ");
+        // Bound to an address of no adapter, it still keeps the wildcard socket from the port.
+        QTest::newRow("the wildcard listener") << QByteArray("127.0.0.2") << true
+                                               << QByteArray("TFormUDP::OpenSockets() FAIL bind 0.0.0.0:5433 ")
+                                               << QStringLiteral("UDP port 5433 on every address: ");
+    }
+
+    void socketsThatCannotOpenSayWhy()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(bool, opened);
+        QFETCH(QByteArray, logged);
+        QFETCH(QString, failure);
+        HeldPort other(held.constData(), 5433);
+        QVERIFY(other.held());
+        QByteArrayList log;
+        DebugLog().setObserver([&](const QByteArray& l) { log.append(l); });
+        SetMessageBoxHandler([](const QString&, const QString&, unsigned) { return int(IDOK); });
+        TFormUDP engine;
+        const bool result = engine.SendDiscover(0, true);
+        SetMessageBoxHandler(nullptr);
+        QCOMPARE(result, opened);
+        QCOMPARE(engine.socketFailures().size(), 1);
+        const QString reason = engine.socketFailures().first();
+        QVERIFY2(reason.startsWith(failure) && reason.size() > failure.size(), qPrintable(reason));
+        QByteArray line;
+        for (const QByteArray& l : log) {
+            if (l.startsWith(logged))
+                line = l;
+        }
+        QVERIFY2(line.size() > logged.size(), log.join('\n').constData());
+        // The system's reason, in the log and in the answer alike.
+        QVERIFY(line.endsWith(reason.mid(failure.size()).toLocal8Bit()));
     }
 
     // A refresh closes every socket and binds them again on the same port.
