@@ -534,7 +534,7 @@ bool TFormUDP::OpenSockets()
     m_socketFailures.clear();
     QList<ADAPTER_INFO> adapters;
     if (!IPHelp().GetAdapterList(adapters)) {
-        m_socketFailures.append(QStringLiteral("no network adapter was found"));
+        m_socketFailures.append(QStringLiteral("no adapter with an IPv4 address"));
         return false;
     }
     for (const ADAPTER_INFO& adapter : adapters) {
@@ -559,7 +559,7 @@ bool TFormUDP::OpenSockets()
     }
     if (SocketList.isEmpty()) {
         if (m_socketFailures.isEmpty())
-            m_socketFailures.append(QStringLiteral("no network adapter has an IPv4 address"));
+            m_socketFailures.append(QStringLiteral("no adapter with an IPv4 address"));
         return false;
     }
     // Where address-bound sockets never see a broadcast reply, one socket on every address

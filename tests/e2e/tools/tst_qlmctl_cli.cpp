@@ -133,7 +133,7 @@ private slots:
         QVERIFY2(r.err.contains(QLatin1String("qlmctl: Unable to initialize adapter interface.")), qPrintable(r.err));
         const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(json.value(QStringLiteral("ok")).toBool(true), false);
-        QCOMPARE(json.value(QStringLiteral("error")).toString(), QStringLiteral("no network adapter could be opened"));
+        QCOMPARE(json.value(QStringLiteral("error")).toString(), QStringLiteral("no network adapter could be opened: no adapter with an IPv4 address"));
     }
 
     void passwordPromptDoesNotEcho()
