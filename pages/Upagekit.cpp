@@ -4,6 +4,9 @@
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 
+#include <QGroupBox>
+#include <QLabel>
+
 TImage* CreatePageBackground(QWidget* page)
 {
     auto* image = new TImage(page);
@@ -41,4 +44,22 @@ void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> butto
         background->setPicture(FormRes->Image(QStringLiteral("ImgFrameBG")));
     for (TTrifaceBtn* button : buttons)
         ApplyButtonSkin(button);
+}
+
+QGroupBox* CreatePageGroup(QWidget* page, const char* name)
+{
+    auto* group = new QGroupBox(page);
+    const QString objectName = QString::fromLatin1(name);
+    group->setObjectName(objectName);
+    group->setGeometry(24, 16, 553, 257);
+    group->setStyleSheet(QStringLiteral("QGroupBox#%1 { background: white; }").arg(objectName));
+    return group;
+}
+
+QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(bounds);
+    return label;
 }

@@ -24,3 +24,11 @@ constexpr QRect kBtnNextRect{492, 288, 85, 21};
 void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons);
 // The faces of a page button from the skin.
 void ApplyButtonSkin(TTrifaceBtn* button);
+
+class QGroupBox;
+class QLabel;
+
+// The white group box every page's content sits in, at (24, 16, 553, 257), without a caption.
+QGroupBox* CreatePageGroup(QWidget* page, const char* name);
+// A caption or value label at its fixed place.
+QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds);

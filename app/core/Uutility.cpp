@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -138,6 +139,38 @@ int ParseIntList(const QString& text, qint32* values, int capacity)
         }
     }
     return count;
+}
+
+QString IPToText(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
+}
+
+quint32 TextToIP(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return 0xFFFFFFFFu;
+    quint32 address = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return 0xFFFFFFFFu;
+        for (QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return 0xFFFFFFFFu;
+        }
+        const uint value = part.toUInt();
+        if (value > 255)
+            return 0xFFFFFFFFu;
+        address = (address << 8) | value;
+    }
+    return address;
 }
 
 QString& PadWithSpaces(QString& text)

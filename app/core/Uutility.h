@@ -18,6 +18,12 @@ bool IsHexText(const QString& text);
 int ParseIntList(const QString& text, qint32* values, int capacity);
 // Makes sure a non-empty text begins and ends with a blank.
 QString& PadWithSpaces(QString& text);
+// Dotted decimal of an address held with its first part most significant ("192.168.0.1").
+QString IPToText(quint32 address);
+// The dotted-quad conversion of the address controls: four decimal parts 0-255 give the address
+// with its first part most significant; the empty text gives 0 (an address control left empty
+// means "no address"); anything else gives 0xFFFFFFFF, the conversion's "not an address".
+quint32 TextToIP(const QString& text);
 // Waits for the given time while timers, sockets and posted messages keep being handled.
 bool WaitPumping(quint32 milliseconds);
 
