@@ -1,6 +1,7 @@
 #include "pages/Uframepassword.h"
 
 #include "app/core/Uglobalvar.h"
+#include "app/core/Uwaits.h"
 #include "app/gui/Uutilitygui.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
@@ -13,8 +14,6 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int kLoginWait = 2000;
-constexpr int kReadWait = 2000;
 constexpr int kPasswordLength = 16;
 } // namespace
 
@@ -81,7 +80,7 @@ void TFramePassword::BtnLoginClick()
     {
         TFormProgress progress(window());
         progress.OnStart = [&progress] {
-            if (!FormUDP || !FormUDP->SendLogin(kLoginWait))
+            if (!FormUDP || !FormUDP->SendLogin(WAIT_LOGIN))
                 progress.SetModalResult(2);
         };
         m_progress = &progress;
@@ -104,7 +103,7 @@ bool TFramePassword::AppMessage(CAppMessage* message)
     if (message->msg == UM_UDP_RESULT) {
         if (message->wParam == REQ_LOGIN) {
             if (message->lParam != 0 && FormUDP)
-                FormUDP->SendGetConfig(kReadWait);
+                FormUDP->SendGetConfig(WAIT_GET_CONFIG_AFTER_LOGIN);
             else
                 m_progress->SetModalResult(2);
         } else if (message->wParam == REQ_GET_CONFIG) {

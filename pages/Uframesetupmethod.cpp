@@ -3,6 +3,7 @@
 #include "app/core/Uglobalvar.h"
 #include "app/core/Uplatform.h"
 #include "app/core/Uutility.h"
+#include "app/core/Uwaits.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 #include "pages/Upagekit.h"
@@ -153,7 +154,7 @@ void TFrameSetupMethod::BtnBackClick()
 {
     // The session ends here: the device list comes next, and a login follows any new choice.
     if (FormUDP)
-        FormUDP->SendLogout(0);
+        FormUDP->SendLogout(WAIT_LOGOUT);
     PostWizardCmd(WIZCMD_BACK);
 }
 

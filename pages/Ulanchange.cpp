@@ -1,16 +1,10 @@
 #include "pages/Ulanchange.h"
 
 #include "app/core/Uutility.h"
+#include "app/core/Uwaits.h"
 #include "pages/Uformprogress.h"
 #include "protocol/Uformudp.h"
 
-namespace {
-constexpr int kSetWait = 10000;
-constexpr int kLoginWait = 2000;
-constexpr int kReadWait = 5000;
-// The device restarts its network side after a change of address; it answers again after this.
-constexpr quint32 kSettlePause = 25000;
-} // namespace
 
 bool LanChange::run(QWidget* page)
 {
@@ -32,10 +26,10 @@ void LanChange::fail()
 void LanChange::sendStep()
 {
     if (FormUDP && FormUDP->LoggedIn) {
-        FormUDP->SendIPSetting(kSetWait);
+        FormUDP->SendIPSetting(WAIT_SET_LAN);
     } else if (FormUDP && m_retryAllowed) {
         m_retryAllowed = false;
-        FormUDP->SendLogin(kLoginWait);
+        FormUDP->SendLogin(WAIT_LOGIN);
     } else {
         fail();
     }
@@ -52,10 +46,11 @@ bool LanChange::message(const CAppMessage& message)
                 fail();
                 break;
             }
-            WaitPumping(kSettlePause);
+            // The device restarts its network side after a change of address and answers again after this.
+            WaitPumping(PAUSE_AFTER_CHANGE);
             // The progress window may have given up meanwhile; it closes once this returns.
             if (m_progress && m_progress->isVisible() && FormUDP)
-                FormUDP->SendGetConfig(kReadWait);
+                FormUDP->SendGetConfig(WAIT_GET_CONFIG_AFTER_CHANGE);
             break;
         case REQ_LOGIN:
             if (message.lParam != 0)
@@ -77,8 +72,8 @@ bool LanChange::message(const CAppMessage& message)
             if (m_retryAllowed && FormUDP) {
                 // The device may have ended the session: one fresh login, then the change again.
                 m_retryAllowed = false;
-                FormUDP->SendLogout(0);
-                FormUDP->SendLogin(kLoginWait);
+                FormUDP->SendLogout(WAIT_LOGOUT);
+                FormUDP->SendLogin(WAIT_LOGIN);
             } else {
                 fail();
             }
