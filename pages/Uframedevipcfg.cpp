@@ -2,11 +2,13 @@
 
 #include "app/core/Uglobalvar.h"
 #include "app/core/Uutility.h"
+#include "app/core/Uwaits.h"
 #include "controls/Centeredit.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 #include "pages/Uframeipeditrect.h"
 #include "pages/Upagekit.h"
+#include "protocol/Uformudp.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +42,10 @@ void ShowAddress(TFrameIPEditRect* control, quint32 address)
 
 TFrameDevIPCfg::TFrameDevIPCfg(QWidget* parent)
     : TFrameBase(parent)
+    , m_change(REQ_IP_SETTING, [] {
+        if (FormUDP)
+            FormUDP->SendIPSetting(WAIT_SET_LAN);
+    })
 {
     ImgBG = CreatePageBackground(this);
     GBoxCfg = CreatePageGroup(this, "GBoxCfg");

@@ -3,7 +3,7 @@
 // them only when they differ from what the device reported.
 
 #include "app/gui/Uframebase.h"
-#include "pages/Ulanchange.h"
+#include "pages/Usettingschange.h"
 
 class QGroupBox;
 class QLabel;
@@ -53,5 +53,5 @@ private:
     // The address controls in the keyboard order of the page.
     QList<TFrameIPEditRect*> AddressControls() const;
 
-    LanChange m_change;
+    SettingsChange m_change;
 };

@@ -56,6 +56,10 @@ QRadioButton* Choice(QWidget* parent, const char* name, const QString& text, con
 
 TFrameSetupMethod::TFrameSetupMethod(QWidget* parent)
     : TFrameBase(parent)
+    , m_change(REQ_IP_SETTING, [] {
+        if (FormUDP)
+            FormUDP->SendIPSetting(WAIT_SET_LAN);
+    })
 {
     ImgBG = CreatePageBackground(this);
     GBoxSetupMethod = CreatePageGroup(this, "GBoxSetupMethod");

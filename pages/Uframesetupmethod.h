@@ -3,7 +3,7 @@
 // how the device gets its address. Dynamic is applied at once; Static goes on to the address page.
 
 #include "app/gui/Uframebase.h"
-#include "pages/Ulanchange.h"
+#include "pages/Usettingschange.h"
 
 class QGroupBox;
 class QLabel;
@@ -51,5 +51,5 @@ private:
     // Switches the device to an automatic address; true when it already has one or took the change.
     bool ApplyDHCP();
 
-    LanChange m_change;
+    SettingsChange m_change;
 };

@@ -4,6 +4,7 @@
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -46,9 +47,9 @@ void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> butto
         ApplyButtonSkin(button);
 }
 
-QGroupBox* CreatePageGroup(QWidget* page, const char* name)
+QGroupBox* CreatePageGroup(QWidget* page, const char* name, const QString& title)
 {
-    auto* group = new QGroupBox(page);
+    auto* group = new QGroupBox(title, page);
     const QString objectName = QString::fromLatin1(name);
     group->setObjectName(objectName);
     group->setGeometry(24, 16, 553, 257);
@@ -62,4 +63,29 @@ QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, cons
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(bounds);
     return label;
+}
+
+QComboBox* CreateCombo(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    combo->setGeometry(bounds);
+    return combo;
+}
+
+void FillCombo(QComboBox* combo, std::initializer_list<std::pair<QString, int>> items)
+{
+    combo->clear();
+    for (const auto& item : items)
+        combo->addItem(item.first, item.second);
+}
+
+int SelectedValue(const QComboBox* combo, int fallback)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return fallback;
+    bool ok = false;
+    const int value = combo->currentData().toInt(&ok);
+    return ok ? value : fallback;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <utility>
 
 class QWidget;
 class TImage;
@@ -28,7 +29,16 @@ void ApplyButtonSkin(TTrifaceBtn* button);
 class QGroupBox;
 class QLabel;
 
-// The white group box every page's content sits in, at (24, 16, 553, 257), without a caption.
-QGroupBox* CreatePageGroup(QWidget* page, const char* name);
+// The white group box every page's content sits in, at (24, 16, 553, 257), with an optional caption.
+QGroupBox* CreatePageGroup(QWidget* page, const char* name, const QString& title = QString());
 // A caption or value label at its fixed place.
 QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds);
+
+class QComboBox;
+
+// A select-only drop-down list at its fixed place.
+QComboBox* CreateCombo(QWidget* parent, const char* name, const QRect& bounds);
+// Replaces the items of a list: display text and the value each item stands for.
+void FillCombo(QComboBox* combo, std::initializer_list<std::pair<QString, int>> items);
+// The value of the selected item, or fallback when none is selected.
+int SelectedValue(const QComboBox* combo, int fallback);

@@ -166,6 +166,8 @@ constexpr MessageDef ER_WEPKey{"ER_WEPKey", "You have entered an incorrect WEP k
 constexpr MessageDef ER_PSKKeyHex{"ER_PSKKeyHex", "Passphrase should be 64 hex digits.", Info};
 constexpr MessageDef ER_PSKKey{"ER_PSKKey", "Passphrase should be between 8 to 63 charachers in ASCII format.", Info};
 constexpr MessageDef ER_PIN_Code{"ER_PIN_Code", "Invaild PIN Code", Info};
+// The settings sheet could not be written; the file name and the system's reason follow the text.
+constexpr MessageDef ER_SaveFile{"ER_SaveFile", "Unable to save the configuration settings.", Info};
 constexpr MessageDef ER_Ethr_Interface{"ER_Ethr_Interface", "Unable to initialize adapter interface.", MB_OK};
 } // namespace Msg
 

@@ -49,6 +49,15 @@ qint64 tickCount()
     return g_scale == 1.0 ? real : qint64(double(real) / g_scale);
 }
 
+quint32 systemTickCount()
+{
+    // The monotonic clock counts from the system's start.
+    QElapsedTimer now;
+    now.start();
+    const qint64 real = now.msecsSinceReference();
+    return quint32(quint64(g_scale == 1.0 ? real : qint64(double(real) / g_scale)));
+}
+
 void setScale(double scale)
 {
     g_scale = scale > 0 ? scale : 1.0;

@@ -27,6 +27,10 @@ void startSingleShot(qint64 productMs, const QObject* context, std::function<voi
 // one real millisecond counts as 100.
 qint64 tickCount();
 
+// Milliseconds since the system started, wrapping at 2^32 as the home platform's tick count does,
+// on the program's own time scale.
+quint32 systemTickCount();
+
 // Test seam only: 1.0 is real time; 0.001 turns 25 s into 25 ms. Values <= 0 restore real time.
 void setScale(double scale);
 double scale();

@@ -26,5 +26,3 @@ QString deviceText(const DEV_INFO& dev);
 QString discoveryText(const QList<DEV_INFO>& devices, const QList<ProbeCopy>& probes);
 QString configText(const IP_CONFIG& ip, const WL_CONFIG& wl);
 
-// The meaning of a WPS status code as the device reports it.
-QString wpsStatusText(qint64 status);

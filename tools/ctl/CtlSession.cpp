@@ -6,6 +6,7 @@
 #include "protocol/Upacket.h"
 #include "app/core/Utiming.h"
 #include "app/core/Uwaits.h"
+#include "app/core/Uwpsstatus.h"
 #include "app/core/Uutility.h"
 
 #include <QDeadlineTimer>
@@ -385,8 +386,8 @@ int CtlSession::followWps()
         if (m.wParam != int(UDP_EVENT_WPS_STATUS))
             continue;
         const qint64 status = m.lParam;
-        m_events.append(QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("text"), wpsStatusText(status)}});
-        note(QStringLiteral("WPS status %1: %2").arg(status).arg(wpsStatusText(status)));
+        m_events.append(QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("text"), WpsStatusText(status)}});
+        note(QStringLiteral("WPS status %1: %2").arg(status).arg(WpsStatusText(status)));
         switch (status) {
         case WPS_START:
             g_wpsStartTick = Timing::tickCount();
@@ -400,7 +401,7 @@ int CtlSession::followWps()
             pause(PAUSE_AFTER_CHANGE);
             return readBack(QStringLiteral("WPS finished (Idle)"));
         case WPS_FAIL:
-            return fail(EXIT_FAILED, QStringLiteral("WPS failed: %1").arg(wpsStatusText(status)), QStringLiteral("wps"));
+            return fail(EXIT_FAILED, QStringLiteral("WPS failed: %1").arg(WpsStatusText(status)), QStringLiteral("wps"));
         case WPS_CONFIGURED:
             pause(PAUSE_AFTER_WPS_CONFIGURED);
             return readBack(QStringLiteral("WPS finished (Configured)"));

@@ -1,4 +1,4 @@
-#include "pages/Ulanchange.h"
+#include "pages/Usettingschange.h"
 
 #include "app/core/Uutility.h"
 #include "app/core/Uwaits.h"
@@ -6,7 +6,13 @@
 #include "protocol/Uformudp.h"
 
 
-bool LanChange::run(QWidget* page)
+SettingsChange::SettingsChange(int requestKind, std::function<void()> send)
+    : m_requestKind(requestKind)
+    , m_send(std::move(send))
+{
+}
+
+bool SettingsChange::run(QWidget* page)
 {
     m_retryAllowed = true;
     TFormProgress progress(page ? page->window() : nullptr);
@@ -17,16 +23,16 @@ bool LanChange::run(QWidget* page)
     return result == 1;
 }
 
-void LanChange::fail()
+void SettingsChange::fail()
 {
     if (m_progress)
         m_progress->SetModalResult(2);
 }
 
-void LanChange::sendStep()
+void SettingsChange::sendStep()
 {
     if (FormUDP && FormUDP->LoggedIn) {
-        FormUDP->SendIPSetting(WAIT_SET_LAN);
+        m_send();
     } else if (FormUDP && m_retryAllowed) {
         m_retryAllowed = false;
         FormUDP->SendLogin(WAIT_LOGIN);
@@ -35,23 +41,24 @@ void LanChange::sendStep()
     }
 }
 
-bool LanChange::message(const CAppMessage& message)
+bool SettingsChange::message(const CAppMessage& message)
 {
     if (!m_progress)
         return false;
     if (message.msg == UM_UDP_RESULT) {
-        switch (message.wParam) {
-        case REQ_IP_SETTING:
+        if (int(message.wParam) == m_requestKind) {
             if (message.lParam == 0) {
                 fail();
-                break;
+                return true;
             }
-            // The device restarts its network side after a change of address and answers again after this.
+            // The device restarts its network side to take the new settings; it answers again after this.
             WaitPumping(PAUSE_AFTER_CHANGE);
             // The progress window may have given up meanwhile; it closes once this returns.
             if (m_progress && m_progress->isVisible() && FormUDP)
                 FormUDP->SendGetConfig(WAIT_GET_CONFIG_AFTER_CHANGE);
-            break;
+            return true;
+        }
+        switch (message.wParam) {
         case REQ_LOGIN:
             if (message.lParam != 0)
                 sendStep();
@@ -67,8 +74,7 @@ bool LanChange::message(const CAppMessage& message)
         return true;
     }
     if (message.msg == UM_UDP_TIMEOUT) {
-        switch (message.wParam) {
-        case REQ_IP_SETTING:
+        if (int(message.wParam) == m_requestKind) {
             if (m_retryAllowed && FormUDP) {
                 // The device may have ended the session: one fresh login, then the change again.
                 m_retryAllowed = false;
@@ -77,7 +83,9 @@ bool LanChange::message(const CAppMessage& message)
             } else {
                 fail();
             }
-            break;
+            return true;
+        }
+        switch (message.wParam) {
         case REQ_LOGIN:
         case REQ_GET_CONFIG:
             fail();

@@ -1,0 +1,73 @@
+#include "pages/Uframewlprofssid.h"
+
+#include "app/core/Uglobalvar.h"
+#include "app/core/Uutility.h"
+#include "app/gui/Uutilitygui.h"
+#include "controls/Uimage.h"
+#include "controls/Utrifacebtn.h"
+#include "pages/Upagekit.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+constexpr int kSsidLength = 32;
+} // namespace
+
+TFrameWlProfSSID::TFrameWlProfSSID(QWidget* parent)
+    : TFrameBase(parent)
+{
+    ImgBG = CreatePageBackground(this);
+    GBoxSSID = CreatePageGroup(this, "GBoxSSID", QStringLiteral("Wireless Network"));
+    LbSSID = CreateLabel(GBoxSSID, "LbSSID", QStringLiteral("SSID:"), QRect(32, 88, 121, 13));
+    LbSSID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EdtSSID = new QLineEdit(GBoxSSID);
+    EdtSSID->setObjectName(QStringLiteral("EdtSSID"));
+    EdtSSID->setGeometry(160, 85, 313, 21);
+    EdtSSID->setMaxLength(kSsidLength);
+
+    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
+    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
+    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameWlProfSSID::BtnNextClick);
+    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
+    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+}
+
+void TFrameWlProfSSID::InitPage()
+{
+    ApplyPageSkin(ImgBG, {BtnExit, BtnBack, BtnNext});
+    TFrameBase::InitPage();
+}
+
+bool TFrameWlProfSSID::CanEnterPage(TFrameBase* from, int direction, LPARAM param)
+{
+    // The settings file may propose the network's name; otherwise the device's own stays.
+    if (direction == DIR_NEXT) {
+        const QString device = AnsiToText(RecordText(GlobalVar.NewWlConfig.WL_SSID));
+        EdtSSID->setText(GlobalVar.ReadString(QStringLiteral("Setting"), QStringLiteral("SSID"), device));
+    }
+    return TFrameBase::CanEnterPage(from, direction, param);
+}
+
+void TFrameWlProfSSID::PageShown(TFrameBase* from, int direction, LPARAM param)
+{
+    FocusEdit(EdtSSID);
+    TFrameBase::PageShown(from, direction, param);
+}
+
+void TFrameWlProfSSID::BtnNextClick()
+{
+    const QString ssid = EdtSSID->text();
+    if (ssid.isEmpty()) {
+        ShowMessageBox(Msg::ER_Empty_SSID);
+        return;
+    }
+    WL_CONFIG& config = GlobalVar.NewWlConfig;
+    SetRecordText(config.WL_SSID, TextToAnsi(ssid));
+    // A standard channel of 0 lets the device choose; no extension channel goes with it.
+    config.WL_STD_CH = 0;
+    config.WL_EXT_CH = 0;
+    PostWizardCmd(WIZCMD_NEXT);
+}
