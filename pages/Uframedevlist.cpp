@@ -60,9 +60,10 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     PlSearch->setPalette(white);
     PlSearch->hide();
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnCfg = CreatePageButton(this, "BtnCfg", QStringLiteral("Configure"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnCfgClick(); }, {}, NextButton{"BtnCfg", "Configure"});
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnCfg = buttons.BtnNext;
 
     TimerSearch = new QTimer(this);
     TimerSearch->setObjectName(QStringLiteral("TimerSearch"));
@@ -72,9 +73,6 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     connect(BtnRefresh, &QAbstractButton::clicked, this, &TFrameDevList::BtnRefreshClick);
     connect(TimerSearch, &QTimer::timeout, this, &TFrameDevList::TimerSearchTimer);
     connect(LvDevList, &QTreeWidget::itemSelectionChanged, this, &TFrameDevList::LvDevListSelectItem);
-    connect(BtnCfg, &QAbstractButton::clicked, this, &TFrameDevList::BtnCfgClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFrameDevList::InitPage()
