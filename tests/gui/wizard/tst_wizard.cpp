@@ -220,6 +220,41 @@ private slots:
         QCOMPARE(FormMain->CurPage, static_cast<TFrameBase*>(FormMain->FrameLicense1));
     }
 
+    void hoverFaceDoesNotOutliveTheWizard()
+    {
+        ProgramFixture fx(kLicenseIni, kLicenseFile);
+        FormMain->FrameLicense1->ChkAccept->setChecked(true);
+        PostToMainWindow(UM_WIZARD_CMD, WIZCMD_NEXT, 0);
+        QCoreApplication::sendPostedEvents();
+        TFrameTutorial* tutorial = FormMain->FrameTutorial1;
+        QCOMPARE(FormMain->CurPage, static_cast<TFrameBase*>(tutorial));
+        TTrifaceBtn* back = tutorial->BtnBack;
+        const QPoint onBack = back->mapTo(FormMain, QPoint(back->width() / 2, back->height() / 2));
+
+        // Back pressed with the pointer on it: the wizard closes under the pointer.
+        fx.runWizard([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(FormMain));
+            QTest::mouseMove(FormMain->windowHandle(), onBack);
+            QTRY_VERIFY(back->IsMouseOver());
+            QTest::mouseClick(FormMain->windowHandle(), Qt::LeftButton, Qt::NoModifier, onBack);
+        });
+        QCOMPARE(FormMain->result(), 2);
+
+        // Opened again with the pointer elsewhere (it moved while no window of the program was
+        // under it, so no window heard of it): Back shows its normal face.
+        bool over = true;
+        QImage drawn;
+        fx.runWizard([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(FormMain));
+            over = back->IsMouseOver();
+            drawn = back->grab().toImage();
+            back->click();
+        });
+        QVERIFY(!over);
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32).pixelColor(back->width() / 2, 2),
+                 back->Face().toImage().convertToFormat(QImage::Format_RGB32).pixelColor(back->width() / 2, 2));
+    }
+
     void exitAnsweredNoChangesNothingYesEndsTheProgram()
     {
         ProgramFixture fx(kLicenseIni, kLicenseFile);
