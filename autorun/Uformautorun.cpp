@@ -9,6 +9,7 @@
 #include "app/gui/Uowner.h"
 #include "app/core/Uplatform.h"
 #include "app/core/Utiming.h"
+#include "pages/Upagekit.h"
 #include "controls/Utrifacebtn.h"
 
 #include <QApplication>
@@ -25,24 +26,14 @@ constexpr int kWatchWhileInstalling = 1000;
 
 TTrifaceBtn* createButton(QWidget* parent, const char* name, const char* face, const QRect& bounds)
 {
-    auto* button = new TTrifaceBtn(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(bounds);
-    // As laid out: the built-in face first, so that switching the shape on takes its outline.
-    button->setFace(TFormRes::BuiltInImage(QString::fromLatin1(face)));
-    button->setAutoShape(true);
-    button->setTransColor(QColor(255, 0, 255));
-    return button;
+    return CreateShapedButton(parent, name, TFormRes::BuiltInImage(QString::fromLatin1(face)), bounds);
 }
 
+// The launcher's buttons show their active picture both under the pointer and while pressed.
 void skinButton(TTrifaceBtn* button, const char* normal, const char* active)
 {
-    if (!FormRes)
-        return;
-    const QPixmap down = FormRes->Image(QString::fromLatin1(active));
-    button->setFace(FormRes->Image(QString::fromLatin1(normal)));
-    button->setFaceOver(down);
-    button->setFaceDown(down);
+    const QString down = QString::fromLatin1(active);
+    SkinButton(button, QString::fromLatin1(normal), down, down);
 }
 } // namespace
 

@@ -12,6 +12,18 @@ TPaintPanel::TPaintPanel(QWidget* parent)
     setAutoFillBackground(true);
 }
 
+QColor TPaintPanel::Color() const
+{
+    return palette().color(backgroundRole());
+}
+
+void TPaintPanel::setColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(backgroundRole(), color);
+    setPalette(pal);
+}
+
 void TPaintPanel::setOnPaint(const TNotifyEvent& handler)
 {
     m_onPaint = handler;

@@ -3,6 +3,7 @@
 // handler assigned, the handler alone paints the panel, through Canvas(), and none of the panel's
 // own background, border or caption is drawn.
 
+#include <QColor>
 #include <QLabel>
 
 #include <functional>
@@ -12,11 +13,16 @@ class QPainter;
 class TPaintPanel : public QLabel
 {
     Q_OBJECT
+    Q_PROPERTY(QColor Color READ Color WRITE setColor)
 
 public:
     using TNotifyEvent = std::function<void(TPaintPanel* sender)>;
 
     explicit TPaintPanel(QWidget* parent = nullptr);
+
+    // The colour the panel's own painting fills it with: the button face colour unless set.
+    QColor Color() const;
+    void setColor(const QColor& color);
 
     TNotifyEvent OnPaint() const { return m_onPaint; }
     void setOnPaint(const TNotifyEvent& handler);

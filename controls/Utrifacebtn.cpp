@@ -279,6 +279,23 @@ void TTrifaceBtn::leaveEvent(QEvent* event)
     setMouseOver(false);
 }
 
+// A window that closes under the pointer hears of no leave, and the pointer may be anywhere when
+// it opens again: a button that is hidden or shown forgets the hover. If the pointer is on it when
+// it shows, the window system reports the entry and the hover look comes back.
+void TTrifaceBtn::hideEvent(QHideEvent* event)
+{
+    TColorBtn::hideEvent(event);
+    m_trackingLeave = false;
+    setMouseOver(false);
+}
+
+void TTrifaceBtn::showEvent(QShowEvent* event)
+{
+    TColorBtn::showEvent(event);
+    m_trackingLeave = false;
+    setMouseOver(false);
+}
+
 bool TTrifaceBtn::hitButton(const QPoint& pos) const
 {
     return Shape::HitsOutline(this, pos);

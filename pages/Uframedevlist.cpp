@@ -40,11 +40,20 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     LvDevList->setColumnWidth(1, 168);
     LvDevList->setRootIsDecorated(false);
     LvDevList->setItemsExpandable(false);
-    LvDevList->setAllColumnsShowFocus(true);
     LvDevList->setSelectionBehavior(QAbstractItemView::SelectRows);
     LvDevList->setSelectionMode(QAbstractItemView::SingleSelection);
     LvDevList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LvDevList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    // Grid lines between the cells. A style sheet that styles the items takes over their whole
+    // look, so the chosen row's colours are given too, and readable: white on a deep blue while the
+    // window is active, plain text on grey otherwise (the choice stays visible). The row that only
+    // has the keyboard focus is not marked as a whole: some styles fill that frame with the
+    // highlight colour, which looks like a choice while Configure is still disabled.
+    LvDevList->setStyleSheet(QStringLiteral(
+        "QTreeView { outline: none; }"
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8;"
+        " background: palette(base); color: palette(text); }"
+        "QTreeView::item:selected:active { background: #316ac5; color: white; }"
+        "QTreeView::item:selected:!active { background: #d9d9d9; color: black; }"));
     QFont listFont = LvDevList->font();
     listFont.setPixelSize(13);
     LvDevList->setFont(listFont);
@@ -55,15 +64,13 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     PlSearch->setGeometry(184, 109, 185, 26);
     PlSearch->setText(QStringLiteral("Searching..."));
     PlSearch->setFrameShape(QFrame::NoFrame);
-    PlSearch->setAutoFillBackground(true);
-    QPalette white = PlSearch->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    PlSearch->setPalette(white);
+    PlSearch->setColor(Qt::white);
     PlSearch->hide();
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnCfg = CreatePageButton(this, "BtnCfg", QStringLiteral("Configure"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnCfgClick(); }, {}, NextButton{"BtnCfg", "Configure"});
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnCfg = buttons.BtnNext;
 
     TimerSearch = new QTimer(this);
     TimerSearch->setObjectName(QStringLiteral("TimerSearch"));
@@ -73,9 +80,6 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     connect(BtnRefresh, &QAbstractButton::clicked, this, &TFrameDevList::BtnRefreshClick);
     connect(TimerSearch, &QTimer::timeout, this, &TFrameDevList::TimerSearchTimer);
     connect(LvDevList, &QTreeWidget::itemSelectionChanged, this, &TFrameDevList::LvDevListSelectItem);
-    connect(BtnCfg, &QAbstractButton::clicked, this, &TFrameDevList::BtnCfgClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFrameDevList::InitPage()

@@ -30,14 +30,12 @@ TFrameLicense::TFrameLicense(QWidget* parent)
     ChkAccept = new QCheckBox(QStringLiteral("I accept the terms in the License Agreement."), GBoxLicense);
     ChkAccept->setObjectName(QStringLiteral("ChkAccept"));
     ChkAccept->setGeometry(24, 224, 513, 17);
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this);
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 
     connect(ChkAccept, &QCheckBox::clicked, this, &TFrameLicense::ChkAcceptClick);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameLicense::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, &TFrameLicense::BtnBackClick);
-    connect(BtnExit, &QAbstractButton::clicked, this, &TFrameLicense::BtnExitClick);
 }
 
 void TFrameLicense::InitPage()
@@ -85,21 +83,6 @@ bool TFrameLicense::CanLeavePage(TFrameBase* to, int direction, LPARAM param)
 void TFrameLicense::ChkAcceptClick()
 {
     BtnNext->setEnabled(ChkAccept->isChecked());
-}
-
-void TFrameLicense::BtnNextClick()
-{
-    PostWizardCmd(WIZCMD_NEXT);
-}
-
-void TFrameLicense::BtnBackClick()
-{
-    PostWizardCmd(WIZCMD_BACK);
-}
-
-void TFrameLicense::BtnExitClick()
-{
-    PostWizardCmd(WIZCMD_EXIT);
 }
 
 namespace {

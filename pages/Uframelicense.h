@@ -37,7 +37,4 @@ public:
 
 private:
     void ChkAcceptClick();
-    void BtnNextClick();
-    void BtnBackClick();
-    void BtnExitClick();
 };

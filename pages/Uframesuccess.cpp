@@ -28,20 +28,16 @@ TFrameSuccess::TFrameSuccess(QWidget* parent)
     LbSuccess2->setGeometry(32, 75, 505, 113);
     LbSuccess2->setWordWrap(true);
     LbSuccess2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this);
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
     BtnNext->hide();
     // The buttons keep the faces laid out with the page: the built-in ones, not a replaced skin.
     for (TTrifaceBtn* button : {BtnExit, BtnBack, BtnNext}) {
-        button->setFace(TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")));
         button->setFaceOver(TFormRes::BuiltInImage(QStringLiteral("ImgBtnH")));
         button->setFaceDown(TFormRes::BuiltInImage(QStringLiteral("ImgBtnD")));
     }
-
-    connect(BtnNext, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_NEXT); });
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFrameSuccess::InitPage()

@@ -13,13 +13,10 @@ TFrameTutorial::TFrameTutorial(QWidget* parent)
     ImgTutorial = new TImage(this);
     ImgTutorial->setObjectName(QStringLiteral("ImgTutorial"));
     ImgTutorial->setGeometry(134, 10, 332, 275);
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
-
-    connect(BtnNext, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_NEXT); });
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+    const PageButtons buttons = CreatePageButtons(this);
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 }
 
 void TFrameTutorial::InitPage()

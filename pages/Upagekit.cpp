@@ -1,6 +1,7 @@
 #include "pages/Upagekit.h"
 
 #include "app/gui/Uformres.h"
+#include "app/gui/Uframebase.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 
@@ -16,27 +17,53 @@ TImage* CreatePageBackground(QWidget* page)
     return image;
 }
 
-TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds)
+TTrifaceBtn* CreateShapedButton(QWidget* parent, const char* name, const QPixmap& face, const QRect& bounds)
 {
     auto* button = new TTrifaceBtn(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(bounds);
-    // As laid out: the built-in face first, then the shape, so the button takes the face's outline.
-    button->setFace(TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")));
+    button->setFace(face);
     button->setAutoShape(true);
     button->setTransColor(QColor(255, 0, 255));
     return button;
 }
 
-void ApplyButtonSkin(TTrifaceBtn* button)
+TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds)
+{
+    TTrifaceBtn* button = CreateShapedButton(parent, name, TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")), bounds);
+    button->setText(caption);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext, std::function<void()> onBack, NextButton next)
+{
+    PageButtons buttons{};
+    buttons.BtnExit = CreatePageButton(page, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
+    buttons.BtnBack = CreatePageButton(page, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
+    buttons.BtnNext = CreatePageButton(page, next.name, QString::fromLatin1(next.caption), kBtnNextRect);
+    if (!onNext)
+        onNext = [] { TFrameBase::PostWizardCmd(WIZCMD_NEXT); };
+    if (!onBack)
+        onBack = [] { TFrameBase::PostWizardCmd(WIZCMD_BACK); };
+    QObject::connect(buttons.BtnExit, &QAbstractButton::clicked, page, [] { TFrameBase::PostWizardCmd(WIZCMD_EXIT); });
+    QObject::connect(buttons.BtnBack, &QAbstractButton::clicked, page, std::move(onBack));
+    QObject::connect(buttons.BtnNext, &QAbstractButton::clicked, page, std::move(onNext));
+    return buttons;
+}
+
+void SkinButton(TTrifaceBtn* button, const QString& normal, const QString& over, const QString& down)
 {
     if (!FormRes || !button)
         return;
-    button->setFace(FormRes->Image(QStringLiteral("ImgBtnN")));
-    button->setFaceOver(FormRes->Image(QStringLiteral("ImgBtnH")));
-    button->setFaceDown(FormRes->Image(QStringLiteral("ImgBtnD")));
+    button->setFace(FormRes->Image(normal));
+    button->setFaceOver(FormRes->Image(over));
+    button->setFaceDown(FormRes->Image(down));
+}
+
+void ApplyButtonSkin(TTrifaceBtn* button)
+{
+    SkinButton(button, QStringLiteral("ImgBtnN"), QStringLiteral("ImgBtnH"), QStringLiteral("ImgBtnD"));
 }
 
 void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons)

@@ -1,30 +1,61 @@
 #pragma once
 // The parts every wizard page is made of: the skinned background and the Exit, Back and Next
-// buttons at their fixed places.
+// buttons at their fixed places, wired to the wizard's commands; and the shaped buttons the
+// launcher shares with the pages.
 
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
+class QPixmap;
 class QWidget;
 class TImage;
 class TTrifaceBtn;
 
 // The page background picture at (0, 0, 600, 323).
 TImage* CreatePageBackground(QWidget* page);
-// A page button: shaped by its face (fuchsia is transparent), never a tab stop.
+
+// A button drawn from a picture and cut to its outline (fuchsia is transparent), as laid out: the
+// face first, then the shape, so the button takes the face's size and outline.
+TTrifaceBtn* CreateShapedButton(QWidget* parent, const char* name, const QPixmap& face, const QRect& bounds);
+// A page button: shaped by the built-in page face, with a caption, never a tab stop.
 TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds);
+
 // The three standard buttons of a page.
 constexpr QRect kBtnExitRect{24, 288, 85, 21};
 constexpr QRect kBtnBackRect{389, 288, 85, 21};
 constexpr QRect kBtnNextRect{492, 288, 85, 21};
 
-// Background and the normal, hover and pressed faces of the given buttons from the skin.
-void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons);
+struct PageButtons
+{
+    TTrifaceBtn* BtnExit;
+    TTrifaceBtn* BtnBack;
+    TTrifaceBtn* BtnNext;
+};
+
+// How a page's forward button is named and captioned ("BtnNext", "Next" on most pages).
+struct NextButton
+{
+    const char* name;
+    const char* caption;
+};
+constexpr NextButton kNextButton{"BtnNext", "Next"};
+
+// Creates Exit, Back and Next on the page, in that order, and connects them: Exit asks the wizard
+// to confirm leaving; Back and Next ask it to move back or on. A page whose Next or Back does its
+// own work passes a handler instead, which posts the command itself when the work allows.
+PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext = {}, std::function<void()> onBack = {},
+                              NextButton next = kNextButton);
+
+// The normal, hover and pressed faces of a button from the skin pictures of those names.
+void SkinButton(TTrifaceBtn* button, const QString& normal, const QString& over, const QString& down);
 // The faces of a page button from the skin.
 void ApplyButtonSkin(TTrifaceBtn* button);
+// Background and the normal, hover and pressed faces of the given buttons from the skin.
+void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons);
 
 class QGroupBox;
 class QLabel;

@@ -32,11 +32,11 @@ public:
     // The page's class name, which names its settings section.
     QString ClassName() const;
 
+    // Asks the wizard to move on, back, or to confirm the exit.
+    static void PostWizardCmd(int command, LPARAM param = 0);
+
 protected:
     // Messages delivered to the page (engine results and the like); true when handled.
     virtual bool AppMessage(CAppMessage* message);
     bool event(QEvent* event) override;
-
-    // Asks the wizard to move on, back, or to confirm the exit.
-    static void PostWizardCmd(int command, LPARAM param = 0);
 };

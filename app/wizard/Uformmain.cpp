@@ -10,7 +10,6 @@
 #include "app/gui/Uloaders.h"
 #include "app/gui/Uowner.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,11 +31,18 @@ TFormMain::TFormMain(QWidget* parent)
     ImgBG->setDragsWindow(true);
     ImgBG->setGeometry(0, 0, 600, 450);
 
-    // Creation order: it is also the order in which the pages are initialised.
-    FrameLicense1 = addPage<TFrameLicense>("FrameLicense1");
-    FrameTutorial1 = addPage<TFrameTutorial>("FrameTutorial1");
-    FrameDevList1 = addPage<TFrameDevList>("FrameDevList1");
-    FrameSuccess1 = addPage<TFrameSuccess>("FrameSuccess1");
+    // Creation order, which is also the order of InitPage. The places marked "to come" stay empty
+    // until their page is built; each is created here, at its turn.
+    FrameLicense1 = addPage<TFrameLicense>(PageId::License, "FrameLicense1");
+    FrameTutorial1 = addPage<TFrameTutorial>(PageId::Tutorial, "FrameTutorial1");
+    FrameDevList1 = addPage<TFrameDevList>(PageId::DevList, "FrameDevList1");
+    // To come: FramePassword1 (PageId::Password).
+    // To come: FrameSetupMethod1 (PageId::SetupMethod).
+    // To come: FrameDevIPCfg1 (PageId::DevIPCfg).
+    // To come: FrameSetWlMethod1 (PageId::SetWlMethod).
+    // To come: FrameWPSMethod1 (PageId::WPSMethod).
+    FrameSuccess1 = addPage<TFrameSuccess>(PageId::Success, "FrameSuccess1");
+    // To come: FrameWlProfile1 (PageId::WlProfile).
 
     resize(600, 450);
     FormCreate();
@@ -50,13 +56,50 @@ TFormMain::~TFormMain()
 }
 
 template <class Page>
-Page* TFormMain::addPage(const char* name)
+Page* TFormMain::addPage(PageId id, const char* name)
 {
     auto* page = new Page(this);
     page->setObjectName(QString::fromLatin1(name));
     page->setGeometry(0, 104, 600, 323);
-    m_pages.append(page);
+    m_places[std::size_t(id)] = page;
+    m_built[std::size_t(id)] = true;
     return page;
+}
+
+QList<TFrameBase*> TFormMain::Pages() const
+{
+    QList<TFrameBase*> pages;
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        if (m_built[i])
+            pages.append(m_places[i]);
+    }
+    return pages;
+}
+
+TFrameBase* TFormMain::Page(PageId id) const
+{
+    if (id == PageId::None || id == PageId::Count)
+        return nullptr;
+    return m_places[std::size_t(id)];
+}
+
+PageId TFormMain::PlaceOf(const TFrameBase* page) const
+{
+    if (!page)
+        return PageId::None;
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        if (m_places[i] == page)
+            return PageId(i);
+    }
+    return PageId::None;
+}
+
+bool TFormMain::FillEmptyPlace(PageId id, TFrameBase* page)
+{
+    if (id == PageId::None || id == PageId::Count || m_built[std::size_t(id)])
+        return false;
+    m_places[std::size_t(id)] = page;
+    return true;
 }
 
 void TFormMain::FormCreate()
@@ -67,7 +110,8 @@ void TFormMain::FormCreate()
     // The window is as large as its background picture.
     setFixedSize(ImgBG->size());
     LoadLayout(this, QStringLiteral("FormMain"));
-    for (TFrameBase* page : std::as_const(m_pages)) {
+    const QList<TFrameBase*> pages = Pages();
+    for (TFrameBase* page : pages) {
         page->InitPage();
         page->hide();
     }
@@ -80,7 +124,8 @@ void TFormMain::FormDestroy()
     if (m_released)
         return;
     m_released = true;
-    for (TFrameBase* page : std::as_const(m_pages))
+    const QList<TFrameBase*> pages = Pages();
+    for (TFrameBase* page : pages)
         page->ReleasePage();
 }
 
@@ -161,102 +206,116 @@ void TFormMain::CopyDeviceSettings()
 
 bool TFormMain::StaticAddressChosen() const
 {
-    if (!FrameSetupMethod1)
-        return false;
-    const auto* choice = FrameSetupMethod1->findChild<QAbstractButton*>(QStringLiteral("RBtnSetIP"));
-    return choice && choice->isChecked();
+    // The choice is the setup-method page's RBtnSetIP; until that page is part of the window there
+    // is no choice to read, and no route that asks can be current.
+    return false;
 }
 
-bool TFormMain::StepProfile(bool forward)
+bool TFormMain::ProfileStepsOut(bool forward)
 {
-    bool leftContainer = false;
-    QMetaObject::invokeMethod(FrameWlProfile1, "Step", Qt::DirectConnection, Q_RETURN_ARG(bool, leftContainer),
-                              Q_ARG(bool, forward));
-    return leftContainer;
+    // The wireless-profile container answers through its Step(forward); until it is part of the
+    // window it cannot be current, so it is never asked.
+    Q_UNUSED(forward);
+    return false;
+}
+
+const QList<PageRoute>& TFormMain::NextRoutes()
+{
+    static const QList<PageRoute> routes = {
+        {PageId::None, RouteWhen::Always, RouteDo::Switch, PageId::License},
+        {PageId::License, RouteWhen::Always, RouteDo::Switch, PageId::Tutorial},
+        {PageId::Tutorial, RouteWhen::Always, RouteDo::Switch, PageId::DevList},
+        {PageId::DevList, RouteWhen::Always, RouteDo::Switch, PageId::Password},
+        {PageId::Password, RouteWhen::Always, RouteDo::Switch, PageId::SetupMethod},
+        {PageId::SetupMethod, RouteWhen::SetupMode0Static, RouteDo::Switch, PageId::DevIPCfg},
+        {PageId::SetupMethod, RouteWhen::SetupMode0Dynamic, RouteDo::CopyDeviceThenSwitch, PageId::SetWlMethod},
+        {PageId::SetupMethod, RouteWhen::SetupMode1, RouteDo::Switch, PageId::SetWlMethod},
+        {PageId::DevIPCfg, RouteWhen::Always, RouteDo::CopyDeviceThenSwitch, PageId::SetWlMethod},
+        {PageId::SetWlMethod, RouteWhen::WlMethod0, RouteDo::Switch, PageId::WPSMethod},
+        {PageId::SetWlMethod, RouteWhen::WlMethod1, RouteDo::Switch, PageId::WlProfile},
+        {PageId::WlProfile, RouteWhen::ProfileStepsOut, RouteDo::Switch, PageId::Success},
+        {PageId::WPSMethod, RouteWhen::Always, RouteDo::Switch, PageId::Success},
+        {PageId::Success, RouteWhen::Always, RouteDo::Switch, PageId::SetupMethod},
+    };
+    return routes;
+}
+
+const QList<PageRoute>& TFormMain::BackRoutes()
+{
+    static const QList<PageRoute> routes = {
+        {PageId::License, RouteWhen::Always, RouteDo::CloseWizard, PageId::None},
+        {PageId::Tutorial, RouteWhen::Always, RouteDo::CloseWizard, PageId::None},
+        {PageId::DevList, RouteWhen::Always, RouteDo::Switch, PageId::Tutorial},
+        {PageId::Password, RouteWhen::Always, RouteDo::Switch, PageId::DevList},
+        {PageId::SetupMethod, RouteWhen::Always, RouteDo::Switch, PageId::DevList},
+        {PageId::DevIPCfg, RouteWhen::Always, RouteDo::Switch, PageId::SetupMethod},
+        {PageId::SetWlMethod, RouteWhen::StaticChosen, RouteDo::Switch, PageId::DevIPCfg},
+        {PageId::SetWlMethod, RouteWhen::Always, RouteDo::Switch, PageId::SetupMethod},
+        {PageId::WlProfile, RouteWhen::ProfileStepsOut, RouteDo::Switch, PageId::SetWlMethod},
+        {PageId::WPSMethod, RouteWhen::Always, RouteDo::Switch, PageId::SetWlMethod},
+        {PageId::Success, RouteWhen::Always, RouteDo::Switch, PageId::SetupMethod},
+    };
+    return routes;
+}
+
+bool TFormMain::RouteApplies(RouteWhen when, int direction)
+{
+    switch (when) {
+    case RouteWhen::Always:
+        return true;
+    case RouteWhen::SetupMode0Static:
+        return GlobalVar.SetupMode == 0 && StaticAddressChosen();
+    case RouteWhen::SetupMode0Dynamic:
+        return GlobalVar.SetupMode == 0 && !StaticAddressChosen();
+    case RouteWhen::SetupMode1:
+        return GlobalVar.SetupMode == 1;
+    case RouteWhen::WlMethod0:
+        return GlobalVar.WlMethod == 0;
+    case RouteWhen::WlMethod1:
+        return GlobalVar.WlMethod == 1;
+    case RouteWhen::StaticChosen:
+        return StaticAddressChosen();
+    case RouteWhen::ProfileStepsOut:
+        return ProfileStepsOut(direction == DIR_NEXT);
+    }
+    return false;
+}
+
+void TFormMain::Follow(const QList<PageRoute>& routes, int direction, LPARAM param)
+{
+    const PageId from = PlaceOf(CurPage);
+    if (CurPage && from == PageId::None)
+        return; // a page this window does not know has no routes
+    for (const PageRoute& route : routes) {
+        // Conditions are asked only for the current page's rows, in order: asking the profile
+        // container makes it step.
+        if (route.from != from || !RouteApplies(route.when, direction))
+            continue;
+        switch (route.action) {
+        case RouteDo::CloseWizard:
+            done(2);
+            return;
+        case RouteDo::CopyDeviceThenSwitch:
+            CopyDeviceSettings();
+            break;
+        case RouteDo::Switch:
+            break;
+        }
+        // A place still empty has no page to go to: no switch.
+        if (TFrameBase* target = Page(route.to))
+            SwitchPage(target, direction, param);
+        return;
+    }
 }
 
 void TFormMain::GoNext(LPARAM param)
 {
-    // A target that is null has no page in this window: no switch.
-    TFrameBase* target = nullptr;
-    bool haveTarget = true;
-    TFrameBase* const cur = CurPage;
-    if (!cur) {
-        target = FrameLicense1;
-    } else if (cur == FrameLicense1) {
-        target = FrameTutorial1;
-    } else if (cur == FrameTutorial1) {
-        target = FrameDevList1;
-    } else if (cur == FrameDevList1) {
-        target = FramePassword1;
-    } else if (cur == FramePassword1) {
-        target = FrameSetupMethod1;
-    } else if (cur == FrameSetupMethod1) {
-        if (GlobalVar.SetupMode == 0 && StaticAddressChosen()) {
-            target = FrameDevIPCfg1;
-        } else if (GlobalVar.SetupMode == 0) {
-            CopyDeviceSettings();
-            target = FrameSetWlMethod1;
-        } else if (GlobalVar.SetupMode == 1) {
-            target = FrameSetWlMethod1;
-        } else {
-            haveTarget = false;
-        }
-    } else if (cur == FrameDevIPCfg1) {
-        CopyDeviceSettings();
-        target = FrameSetWlMethod1;
-    } else if (cur == FrameSetWlMethod1) {
-        if (GlobalVar.WlMethod == 0)
-            target = FrameWPSMethod1;
-        else if (GlobalVar.WlMethod == 1)
-            target = FrameWlProfile1;
-        else
-            haveTarget = false;
-    } else if (cur == FrameWlProfile1) {
-        haveTarget = StepProfile(true);
-        target = FrameSuccess1;
-    } else if (cur == FrameWPSMethod1) {
-        target = FrameSuccess1;
-    } else if (cur == FrameSuccess1) {
-        target = FrameSetupMethod1;
-    } else {
-        haveTarget = false;
-    }
-    if (haveTarget && target)
-        SwitchPage(target, DIR_NEXT, param);
+    Follow(NextRoutes(), DIR_NEXT, param);
 }
 
 void TFormMain::GoBack(LPARAM param)
 {
-    TFrameBase* target = nullptr;
-    bool haveTarget = true;
-    TFrameBase* const cur = CurPage;
-    if (cur == FrameLicense1 || cur == FrameTutorial1) {
-        // Back on the first pages leaves the wizard; the launcher comes back.
-        done(2);
-        return;
-    } else if (cur == FrameDevList1) {
-        target = FrameTutorial1;
-    } else if (cur == FramePassword1) {
-        target = FrameDevList1;
-    } else if (cur == FrameSetupMethod1) {
-        target = FrameDevList1;
-    } else if (cur == FrameDevIPCfg1) {
-        target = FrameSetupMethod1;
-    } else if (cur == FrameSetWlMethod1) {
-        target = StaticAddressChosen() ? FrameDevIPCfg1 : FrameSetupMethod1;
-    } else if (cur == FrameWlProfile1) {
-        haveTarget = StepProfile(false);
-        target = FrameSetWlMethod1;
-    } else if (cur == FrameWPSMethod1) {
-        target = FrameSetWlMethod1;
-    } else if (cur == FrameSuccess1) {
-        target = FrameSetupMethod1;
-    } else {
-        haveTarget = false;
-    }
-    if (haveTarget && target)
-        SwitchPage(target, DIR_BACK, param);
+    Follow(BackRoutes(), DIR_BACK, param);
 }
 
 bool TFormMain::SwitchPage(TFrameBase* target, int direction, LPARAM param)

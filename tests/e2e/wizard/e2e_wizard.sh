@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual screen, driven by mouse and keyboard like a person: launcher,
-# licence, tutorial, device list filled by a simulated access point over real UDP, exit with its
-# question. Runs in a network namespace of its own, so no packet leaves this test.
+# licence, tutorial, device list filled by two simulated access points over real UDP, the second
+# one chosen, exit with its question. Runs in a network namespace of its own, so no packet leaves
+# this test. Every step waits for a condition (a log line, a window), each with a time bound.
 #
 # usage: e2e_wizard.sh <dist folder> <qlm-devsim> <screenshot folder>
 set -euo pipefail
@@ -10,9 +11,12 @@ DIST=$1
 DEVSIM=$2
 SHOTS=$3
 SKIP=77
+# The login page is still to come: until it lands, Configure must not log in to anything. With it,
+# the engine must log in to the device chosen on the list.
+EXPECT_LOGIN=0
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit $SKIP; }
-for tool in Xvfb xdotool ip; do
+for tool in Xvfb xdotool ip python3; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit $SKIP; }
 done
 
@@ -73,13 +77,17 @@ FormMain=QLM E2E Wizard
 LbWait=Please wait...
 INI
 
-ip netns exec "$NS" "$DEVSIM" --name "QLM-205WX" --mac 02:51:4C:20:5A:01 --password qovex >"$WORK/devsim.out" 2>&1 &
+# Two access points, MACs 02:51:4C:20:5A:01 and :02, named QLM-205WX-1 and QLM-205WX-2.
+ip netns exec "$NS" "$DEVSIM" --count 2 --name-pattern "QLM-205WX-%d" --mac 02:51:4C:20:5A:01 --password qovex \
+    --journal "$WORK/devsim.jsonl" >"$WORK/devsim.out" 2>&1 &
 PIDS+=($!)
 ip netns exec "$NS" "$WORK/app/QLMSetup" >"$WORK/app.out" 2>&1 &
 APP=$!
 PIDS+=($APP)
 
 window() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
+no_window() { ! window "$1" | grep -q .; }
+in_log() { grep -q -- "$1" "$WORK/app/QLMSetup.Log"; }
 shot() { command -v import >/dev/null && import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
@@ -98,37 +106,69 @@ eval "$(xdotool getwindowgeometry --shell "$WIZARD")"
 window "QLM E2E Launcher" && fail "the launcher stayed visible under the wizard"
 shot e2e-licence
 
-# Accept the licence (box at 24+24, 104+16+224), then Next (492, 288 on the page) twice.
+# Accept the licence (box at 24+24, 104+16+224), then Next (492, 288 on the page) twice. The
+# program handles the clicks in order: the second lands on the tutorial's Next, or, were the
+# licence still shown, posts the same second Next; either way the device list follows.
 click "$WIZARD" 56 352
 click "$WIZARD" 534 402
-sleep 0.3
 click "$WIZARD" 534 402
 
-# The device list searches at once; the simulated access point answers over UDP.
-wait_for 100 grep -q "  DevName=QLM-205WX" "$WORK/app/QLMSetup.Log" || fail "no discover reply reached the wizard"
-wait_for 100 grep -q "TFormUDP::TimerWaitTimer() 1" "$WORK/app/QLMSetup.Log" || fail "the discovery wait did not end"
-sleep 0.5
-shot e2e-devlist
+# The device list searches at once; both simulated access points answer over UDP, and the rows
+# follow the order of the replies in the log.
+wait_for 100 in_log "TFormUDP::SendDiscover()" || fail "the device list did not start a search"
+wait_for 100 in_log "TFormUDP::TimerWaitTimer() 1" || fail "the discovery wait did not end"
+mapfile -t ROWS < <(tr -d '\r' <"$WORK/app/QLMSetup.Log" | sed -n 's/^.*  DevName=\(QLM-205WX-[12]\)$/\1/p')
+[ "${#ROWS[@]}" -eq 2 ] || fail "expected two devices in the list, the log names: ${ROWS[*]:-none}"
+CHOSEN=${ROWS[1]}
+CHOSEN_MAC="02:51:4C:20:5A:0${CHOSEN##*-}"
+echo "second row: $CHOSEN $CHOSEN_MAC"
 
-# Choose the device (first row of the list at 24+32, 104+16+47) and Configure: the device is taken.
-click "$WIZARD" 150 180
+# Choose the second row of the list (24+32, 104+16+47: header, then rows of about 15 pixels) and
+# Configure.
+click "$WIZARD" 150 203
 click "$WIZARD" 534 402
 
-# Exit, answered No: the wizard stays. Then Exit answered Yes: the program ends with status 0.
+# Exit, answered No: the wizard stays. The question's window proves every click before it was
+# handled, so the device list has been filled and Configure taken.
 click "$WIZARD" 66 402
 wait_for 50 window "QLM E2E" || fail "no exit question"
 BOX=$(window "QLM E2E")
+shot e2e-after-configure
 xdotool windowfocus --sync "$BOX" key Escape
-sleep 0.5
-window "QLM E2E Wizard" >/dev/null || fail "the wizard closed although the answer was No"
+wait_for 50 no_window "QLM E2E" || fail "the exit question stayed after No"
+window "QLM E2E Wizard" | grep -q . || fail "the wizard closed although the answer was No"
+
+# The device the engine logs in to is the one chosen on the list (the simulated device's journal
+# decodes the login request it heard).
+logins() {
+    python3 - "$WORK/devsim.jsonl" <<'PY'
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e.get("dir") == "rx" and e.get("op") == "login":
+        macs = [t.get("value") for t in e.get("tlvs", []) if isinstance(t, dict) and t.get("name") == "DEV_MAC"]
+        print(e.get("device"), *macs)
+PY
+}
+if [ "$EXPECT_LOGIN" -eq 1 ]; then
+    wait_for 100 in_log "TFormUDP::SendLogin()" || fail "Configure did not lead to a login"
+    heard_login() { logins | grep -q .; }
+    wait_for 50 heard_login || fail "no device heard a login"
+    logins | awk -v mac="$CHOSEN_MAC" '$2 != mac { bad = 1 } END { exit bad }' \
+        || fail "the login names another device than $CHOSEN_MAC: $(logins)"
+else
+    in_log "TFormUDP::SendLogin()" && fail "a login was sent although the wizard has no login page"
+    [ -z "$(logins)" ] || fail "a device heard a login: $(logins)"
+fi
+
 click "$WIZARD" 66 402
 wait_for 50 window "QLM E2E" || fail "no exit question"
 BOX=$(window "QLM E2E")
 shot e2e-exit-question
 xdotool windowfocus --sync "$BOX" key Return
 
-for _ in $(seq 100); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP" 2>/dev/null && fail "the program did not end after Exit"
+app_ended() { ! kill -0 "$APP" 2>/dev/null; }
+wait_for 100 app_ended || fail "the program did not end after Exit"
 status=0
 wait "$APP" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"

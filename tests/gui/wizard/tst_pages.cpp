@@ -1,5 +1,4 @@
-// The progress window, the licence text formats, the device list page, and screenshots of the
-// launcher and the pages as a person sees them.
+// The progress window, the licence text formats and the device list page.
 
 #include "tests/common/ProgramFixture.h"
 #include "controls/Paintpanel.h"
@@ -13,7 +12,6 @@
 #include "controls/Utrifacebtn.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTextEdit>
@@ -28,13 +26,6 @@ DEV_INFO device(const char* name, quint8 last)
     std::memcpy(d.DevMAC, mac, 6);
     d.DevIP = 0xC0A80001u + last;
     return d;
-}
-
-QString screenshotDir()
-{
-    const QString dir = QStringLiteral(QLM_BINARY_DIR) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -187,31 +178,6 @@ private slots:
         GlobalVar.CurIPConfig.LAN_IP = 7;
         page->BtnCfg->click();
         QCOMPARE(GlobalVar.CurIPConfig.LAN_IP, 0u);
-    }
-
-    void screenshots()
-    {
-        ProgramFixture fx("[Product]\nLicense=License.txt\n[FormProgress]\nLbWait=Please wait...\n",
-                          {{QStringLiteral("License.txt"), "END-USER LICENCE AGREEMENT\n\nPlease read this agreement carefully.\n"}});
-        const QString dir = screenshotDir();
-        QVERIFY(fx.autorun->grab().save(dir + QStringLiteral("/launcher.png")));
-        FormMain->show();
-        const QList<TFrameBase*> pages = {FormMain->FrameLicense1, FormMain->FrameTutorial1, FormMain->FrameDevList1,
-                                          FormMain->FrameSuccess1};
-        for (TFrameBase* page : pages) {
-            FormMain->CurPage->hide();
-            page->show();
-            FormMain->CurPage = page;
-            if (page == FormMain->FrameDevList1) {
-                auto* row = new QTreeWidgetItem(FormMain->FrameDevList1->LvDevList);
-                row->setText(0, QStringLiteral("QLM-205WX"));
-                row->setText(1, QStringLiteral("00:1A:2B:3C:4D:5E"));
-            }
-            QVERIFY(FormMain->grab().save(dir + QLatin1Char('/') + page->objectName() + QStringLiteral(".png")));
-        }
-        TFormProgress progress;
-        QVERIFY(progress.grab().save(dir + QStringLiteral("/progress.png")));
-        FormMain->hide();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "controls/Paintpanel.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
+#include "pages/Upagekit.h"
 
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -30,6 +31,95 @@ void dragBy(QWidget* widget, QPoint from, QPoint delta)
     QMouseEvent release(QEvent::MouseButtonRelease, from + delta, globalFrom + delta, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
+}
+// The page flow as the wizard must follow it: from a page, in a direction, with the choices made,
+// to a page, or "closes" (result 2, launcher back) or "stays" (no rule). Written out independently
+// of the wizard's own table.
+struct FlowRow
+{
+    const char* name;
+    PageId from;
+    int direction;
+    int setupMode;
+    int wlMethod;
+    bool staticChosen;
+    bool profileLeft; // the profile container, asked to step, answers that it has been left
+    const char* to; // object name of the target page, "closes" or "stays"
+    bool copiesDevice;
+};
+
+const FlowRow kFlow[] = {
+    {"next: start", PageId::None, DIR_NEXT, 0, 0, false, false, "FrameLicense1", false},
+    {"next: licence", PageId::License, DIR_NEXT, 0, 0, false, false, "FrameTutorial1", false},
+    {"next: tutorial", PageId::Tutorial, DIR_NEXT, 0, 0, false, false, "FrameDevList1", false},
+    {"next: device list", PageId::DevList, DIR_NEXT, 0, 0, false, false, "FramePassword1", false},
+    {"next: login", PageId::Password, DIR_NEXT, 0, 0, false, false, "FrameSetupMethod1", false},
+    {"next: setup method, static", PageId::SetupMethod, DIR_NEXT, 0, 0, true, false, "FrameDevIPCfg1", false},
+    {"next: setup method, dynamic", PageId::SetupMethod, DIR_NEXT, 0, 0, false, false, "FrameSetWlMethod1", true},
+    {"next: setup method, mode 1", PageId::SetupMethod, DIR_NEXT, 1, 0, false, false, "FrameSetWlMethod1", false},
+    {"next: setup method, mode 2", PageId::SetupMethod, DIR_NEXT, 2, 0, false, false, "stays", false},
+    {"next: IP configuration", PageId::DevIPCfg, DIR_NEXT, 0, 0, false, false, "FrameSetWlMethod1", true},
+    {"next: wireless method, WPS", PageId::SetWlMethod, DIR_NEXT, 1, 0, false, false, "FrameWPSMethod1", false},
+    {"next: wireless method, manual", PageId::SetWlMethod, DIR_NEXT, 1, 1, false, false, "FrameWlProfile1", false},
+    {"next: wireless method, other", PageId::SetWlMethod, DIR_NEXT, 1, 2, false, false, "stays", false},
+    {"next: wireless profile, left", PageId::WlProfile, DIR_NEXT, 1, 1, false, true, "FrameSuccess1", false},
+    {"next: wireless profile, stepped inside", PageId::WlProfile, DIR_NEXT, 1, 1, false, false, "stays", false},
+    {"next: WPS", PageId::WPSMethod, DIR_NEXT, 1, 0, false, false, "FrameSuccess1", false},
+    {"next: success", PageId::Success, DIR_NEXT, 1, 0, false, false, "FrameSetupMethod1", false},
+    {"back: licence", PageId::License, DIR_BACK, 0, 0, false, false, "closes", false},
+    {"back: tutorial", PageId::Tutorial, DIR_BACK, 0, 0, false, false, "closes", false},
+    {"back: device list", PageId::DevList, DIR_BACK, 0, 0, false, false, "FrameTutorial1", false},
+    {"back: login", PageId::Password, DIR_BACK, 0, 0, false, false, "FrameDevList1", false},
+    {"back: setup method", PageId::SetupMethod, DIR_BACK, 0, 0, false, false, "FrameDevList1", false},
+    {"back: IP configuration", PageId::DevIPCfg, DIR_BACK, 0, 0, false, false, "FrameSetupMethod1", false},
+    {"back: wireless method, static", PageId::SetWlMethod, DIR_BACK, 1, 0, true, false, "FrameDevIPCfg1", false},
+    {"back: wireless method, otherwise", PageId::SetWlMethod, DIR_BACK, 1, 0, false, false, "FrameSetupMethod1", false},
+    {"back: wireless profile, left", PageId::WlProfile, DIR_BACK, 1, 1, false, true, "FrameSetWlMethod1", false},
+    {"back: wireless profile, stepped inside", PageId::WlProfile, DIR_BACK, 1, 1, false, false, "stays", false},
+    {"back: WPS", PageId::WPSMethod, DIR_BACK, 1, 0, false, false, "FrameSetWlMethod1", false},
+    {"back: success", PageId::Success, DIR_BACK, 1, 0, false, false, "FrameSetupMethod1", false},
+    {"back: no page", PageId::None, DIR_BACK, 0, 0, false, false, "stays", false},
+};
+
+// Plain pages standing in the places of the pages still to come, so every route between places
+// can be walked. They leave the places empty again however the test ends.
+class StandInPages
+{
+public:
+    explicit StandInPages(TFormMain* wizard)
+        : m_wizard(wizard)
+    {
+        const QPair<PageId, const char*> places[] = {
+            {PageId::Password, "FramePassword1"},       {PageId::SetupMethod, "FrameSetupMethod1"},
+            {PageId::DevIPCfg, "FrameDevIPCfg1"},       {PageId::SetWlMethod, "FrameSetWlMethod1"},
+            {PageId::WPSMethod, "FrameWPSMethod1"},     {PageId::WlProfile, "FrameWlProfile1"},
+        };
+        for (const auto& place : places) {
+            if (wizard->Page(place.first))
+                continue;
+            auto* page = new TFrameBase(wizard);
+            page->setObjectName(QString::fromLatin1(place.second));
+            page->hide();
+            wizard->FillEmptyPlace(place.first, page);
+            m_filled.append({place.first, page});
+        }
+    }
+    ~StandInPages()
+    {
+        for (const auto& filled : std::as_const(m_filled)) {
+            m_wizard->FillEmptyPlace(filled.first, nullptr);
+            delete filled.second;
+        }
+    }
+
+private:
+    TFormMain* m_wizard;
+    QList<QPair<PageId, TFrameBase*>> m_filled;
+};
+
+QString pageName(TFrameBase* page)
+{
+    return page ? page->objectName() : QStringLiteral("none");
 }
 } // namespace
 
@@ -130,6 +220,41 @@ private slots:
         QCOMPARE(FormMain->CurPage, static_cast<TFrameBase*>(FormMain->FrameLicense1));
     }
 
+    void hoverFaceDoesNotOutliveTheWizard()
+    {
+        ProgramFixture fx(kLicenseIni, kLicenseFile);
+        FormMain->FrameLicense1->ChkAccept->setChecked(true);
+        PostToMainWindow(UM_WIZARD_CMD, WIZCMD_NEXT, 0);
+        QCoreApplication::sendPostedEvents();
+        TFrameTutorial* tutorial = FormMain->FrameTutorial1;
+        QCOMPARE(FormMain->CurPage, static_cast<TFrameBase*>(tutorial));
+        TTrifaceBtn* back = tutorial->BtnBack;
+        const QPoint onBack = back->mapTo(FormMain, QPoint(back->width() / 2, back->height() / 2));
+
+        // Back pressed with the pointer on it: the wizard closes under the pointer.
+        fx.runWizard([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(FormMain));
+            QTest::mouseMove(FormMain->windowHandle(), onBack);
+            QTRY_VERIFY(back->IsMouseOver());
+            QTest::mouseClick(FormMain->windowHandle(), Qt::LeftButton, Qt::NoModifier, onBack);
+        });
+        QCOMPARE(FormMain->result(), 2);
+
+        // Opened again with the pointer elsewhere (it moved while no window of the program was
+        // under it, so no window heard of it): Back shows its normal face.
+        bool over = true;
+        QImage drawn;
+        fx.runWizard([&] {
+            QVERIFY(QTest::qWaitForWindowExposed(FormMain));
+            over = back->IsMouseOver();
+            drawn = back->grab().toImage();
+            back->click();
+        });
+        QVERIFY(!over);
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32).pixelColor(back->width() / 2, 2),
+                 back->Face().toImage().convertToFormat(QImage::Format_RGB32).pixelColor(back->width() / 2, 2));
+    }
+
     void exitAnsweredNoChangesNothingYesEndsTheProgram()
     {
         ProgramFixture fx(kLicenseIni, kLicenseFile);
@@ -189,6 +314,150 @@ private slots:
         dragBy(FormMain->FrameLicense1->ImgBG, QPoint(300, 150), QPoint(40, 25));
         QCOMPARE(FormMain->pos(), before);
         FormMain->hide();
+    }
+
+    void pagesAreCreatedInTheirOrder()
+    {
+        ProgramFixture fx(kLicenseIni, kLicenseFile);
+        QStringList names;
+        for (TFrameBase* page : FormMain->Pages())
+            names << page->objectName();
+        QCOMPARE(names, (QStringList{"FrameLicense1", "FrameTutorial1", "FrameDevList1", "FrameSuccess1"}));
+        // Pages() and InitPage follow the places; the places follow the creation of the widgets.
+        QStringList created;
+        for (QObject* child : FormMain->children()) {
+            if (auto* page = qobject_cast<TFrameBase*>(child))
+                created << page->objectName();
+        }
+        QCOMPARE(created, names);
+        QCOMPARE(FormMain->Page(PageId::License), static_cast<TFrameBase*>(FormMain->FrameLicense1));
+        QCOMPARE(FormMain->Page(PageId::Success), static_cast<TFrameBase*>(FormMain->FrameSuccess1));
+        QCOMPARE(FormMain->PlaceOf(FormMain->FrameDevList1), PageId::DevList);
+        QVERIFY(!FormMain->Page(PageId::Password));
+        // A built page is never replaced.
+        TFrameBase other;
+        QVERIFY(!FormMain->FillEmptyPlace(PageId::DevList, &other));
+        QCOMPARE(FormMain->Page(PageId::DevList), static_cast<TFrameBase*>(FormMain->FrameDevList1));
+    }
+
+    void pageFlow_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kFlow)); ++i)
+            QTest::newRow(kFlow[i].name) << i;
+    }
+    void pageFlow()
+    {
+        QFETCH(int, row);
+        const FlowRow& flow = kFlow[row];
+        if (flow.staticChosen)
+            QSKIP("the static-address choice is read from the setup-method page, which is still to come");
+        if (flow.profileLeft)
+            QSKIP("the container answers through its own Step, which is still to come");
+        ProgramFixture fx(kLicenseIni, kLicenseFile);
+        StandInPages standIns(FormMain);
+        FormMain->FrameLicense1->ChkAccept->setChecked(true);
+        FormMain->CurPage->hide();
+        TFrameBase* const from = FormMain->Page(flow.from);
+        FormMain->CurPage = from;
+        if (from)
+            from->show();
+        GlobalVar.SetupMode = flow.setupMode;
+        GlobalVar.WlMethod = flow.wlMethod;
+        GlobalVar.CurIPConfig.LAN_IP = 0x0A000002;
+        GlobalVar.NewIPConfig.LAN_IP = 0x0A000099;
+        FormMain->setResult(0);
+
+        if (flow.direction == DIR_NEXT)
+            FormMain->GoNext(0);
+        else
+            FormMain->GoBack(0);
+
+        const QString to = QString::fromLatin1(flow.to);
+        if (to == QLatin1String("stays") || to == QLatin1String("closes")) {
+            QCOMPARE(pageName(FormMain->CurPage), pageName(from));
+            QCOMPARE(FormMain->result(), to == QLatin1String("closes") ? 2 : 0);
+        } else {
+            QCOMPARE(pageName(FormMain->CurPage), to);
+            QVERIFY(FormMain->CurPage->isVisibleTo(FormMain));
+            if (from)
+                QVERIFY(!from->isVisibleTo(FormMain));
+            QCOMPARE(FormMain->result(), 0);
+        }
+        QCOMPARE(GlobalVar.NewIPConfig.LAN_IP, flow.copiesDevice ? 0x0A000002u : 0x0A000099u);
+        if (flow.copiesDevice)
+            QCOMPARE(GlobalVar.SetupMode, 1);
+    }
+
+    void everyRouteOfTheWizardIsInTheFlow()
+    {
+        // Each row of the wizard's own table is one the flow above walks (from, direction, target).
+        auto covered = [](const PageRoute& route, int direction) {
+            for (const FlowRow& flow : kFlow) {
+                const QString to = QString::fromLatin1(flow.to);
+                const bool sameTarget = route.action == RouteDo::CloseWizard ? to == QLatin1String("closes")
+                                                                           : to != QLatin1String("closes")
+                                                                                 && to != QLatin1String("stays");
+                if (flow.from == route.from && flow.direction == direction && sameTarget
+                    && (route.action == RouteDo::CopyDeviceThenSwitch) == flow.copiesDevice)
+                    return true;
+            }
+            return false;
+        };
+        for (const PageRoute& route : TFormMain::NextRoutes())
+            QVERIFY2(covered(route, DIR_NEXT), qPrintable(QString::number(int(route.from))));
+        for (const PageRoute& route : TFormMain::BackRoutes())
+            QVERIFY2(covered(route, DIR_BACK), qPrintable(QString::number(int(route.from))));
+    }
+
+    void pageKitWiresExitBackNext_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("nextName");
+        QTest::newRow("licence") << int(PageId::License) << "BtnNext";
+        QTest::newRow("tutorial") << int(PageId::Tutorial) << "BtnNext";
+        QTest::newRow("device list") << int(PageId::DevList) << "BtnCfg";
+        QTest::newRow("success") << int(PageId::Success) << "BtnNext";
+    }
+    void pageKitWiresExitBackNext()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, nextName);
+        ProgramFixture fx(kLicenseIni, kLicenseFile);
+        TFrameBase* page = FormMain->Page(PageId(place));
+        // Posted commands are caught on their way to the wizard.
+        QList<WPARAM> posted;
+        struct Catch : QObject
+        {
+            QList<WPARAM>* seen;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (CAppMessage* message = CAppMessage::from(event)) {
+                    if (message->msg == UM_WIZARD_CMD) {
+                        seen->append(message->wParam);
+                        return true;
+                    }
+                }
+                return false;
+            }
+        } catcher;
+        catcher.seen = &posted;
+        fx.autorun->installEventFilter(&catcher);
+
+        const QPair<QString, QRect> buttons[] = {
+            {QStringLiteral("BtnExit"), kBtnExitRect}, {QStringLiteral("BtnBack"), kBtnBackRect}, {nextName, kBtnNextRect}};
+        for (const auto& b : buttons) {
+            auto* button = page->findChild<TTrifaceBtn*>(b.first);
+            QVERIFY2(button, qPrintable(b.first));
+            QCOMPARE(button->pos(), b.second.topLeft());
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            QVERIFY(button->AutoShape());
+        }
+        page->findChild<TTrifaceBtn*>(QStringLiteral("BtnExit"))->click();
+        page->findChild<TTrifaceBtn*>(QStringLiteral("BtnBack"))->click();
+        QCoreApplication::sendPostedEvents(fx.autorun.get());
+        QCOMPARE(posted, (QList<WPARAM>{WIZCMD_EXIT, WIZCMD_BACK}));
+        fx.autorun->removeEventFilter(&catcher);
     }
 
     void successPageFlow()
