@@ -76,9 +76,10 @@ TFrameDevIPCfg::TFrameDevIPCfg(QWidget* parent)
     LbClickNext = CreateLabel(group, "LbClickNext", QStringLiteral("Click Next to continue"), QRect(333, 236, 201, 13));
     LbClickNext->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 
     // Keyboard order: the two choices, the DNS boxes, then gateway, address and mask.
     QList<QWidget*> chain{RBtnDHCP, RBtnStatic};
@@ -92,9 +93,6 @@ TFrameDevIPCfg::TFrameDevIPCfg(QWidget* parent)
     connect(RBtnDHCP, &QAbstractButton::clicked, this, &TFrameDevIPCfg::RBtnDHCPClick);
     connect(RBtnStatic, &QAbstractButton::clicked, this, &TFrameDevIPCfg::RBtnDHCPClick);
     connect(IPEditMask, &TFrameIPEditRect::entered, this, &TFrameDevIPCfg::IPEditMaskEnter);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameDevIPCfg::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 QList<TFrameIPEditRect*> TFrameDevIPCfg::AddressControls() const

@@ -44,13 +44,11 @@ TFramePassword::TFramePassword(QWidget* parent)
     grey.setColor(QPalette::WindowText, QColor(0x4F, 0x4F, 0x4F));
     LbInfo1->setPalette(grey);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnLogin = CreatePageButton(this, "BtnLogin", QStringLiteral("Login"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnLoginClick(); }, {}, NextButton{"BtnLogin", "Login"});
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnLogin = buttons.BtnNext;
 
-    connect(BtnLogin, &QAbstractButton::clicked, this, &TFramePassword::BtnLoginClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFramePassword::InitPage()

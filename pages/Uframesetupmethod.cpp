@@ -91,13 +91,11 @@ TFrameSetupMethod::TFrameSetupMethod(QWidget* parent)
     LbClickNext = CreateLabel(group, "LbClickNext", QStringLiteral("Click Next to continue"), QRect(333, 236, 201, 13));
     LbClickNext->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); }, [this] { BtnBackClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameSetupMethod::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, &TFrameSetupMethod::BtnBackClick);
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFrameSetupMethod::InitPage()

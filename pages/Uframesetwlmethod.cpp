@@ -37,12 +37,10 @@ TFrameSetWlMethod::TFrameSetWlMethod(QWidget* parent)
     LbClickNext->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QWidget::setTabOrder(RBtnManual, RBtnWPS);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameSetWlMethod::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 }
 
 void TFrameSetWlMethod::InitPage()

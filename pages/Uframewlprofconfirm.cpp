@@ -95,14 +95,12 @@ TFrameWlProfConfirm::TFrameWlProfConfirm(QWidget* parent)
     BtnSave = CreatePageButton(group, "BtnSave", QStringLiteral("Save"), QRect(343, 222, 85, 21));
     BtnPrint = CreatePageButton(group, "BtnPrint", QStringLiteral("Print"), QRect(445, 222, 85, 21));
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
     connect(BtnSave, &QAbstractButton::clicked, this, &TFrameWlProfConfirm::BtnSaveClick);
     connect(BtnPrint, &QAbstractButton::clicked, this, &TFrameWlProfConfirm::BtnPrintClick);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameWlProfConfirm::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFrameWlProfConfirm::InitPage()

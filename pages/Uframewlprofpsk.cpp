@@ -41,12 +41,10 @@ TFrameWlProfPSK::TFrameWlProfPSK(QWidget* parent)
     QWidget::setTabOrder(CmbWPAMode, EdtPassphrase);
     QWidget::setTabOrder(EdtPassphrase, CmbCipher);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameWlProfPSK::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 }
 
 void TFrameWlProfPSK::InitPage()

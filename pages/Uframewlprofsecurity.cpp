@@ -21,12 +21,10 @@ TFrameWlProfSecurity::TFrameWlProfSecurity(QWidget* parent)
     LbSecurity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CmbSecurity = CreateCombo(GBoxSecurity, "CmbSecurity", QRect(160, 85, 185, 21));
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameWlProfSecurity::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 }
 
 void TFrameWlProfSecurity::InitPage()

@@ -27,12 +27,10 @@ TFrameWlProfSSID::TFrameWlProfSSID(QWidget* parent)
     EdtSSID->setGeometry(160, 85, 313, 21);
     EdtSSID->setMaxLength(kSsidLength);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameWlProfSSID::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 }
 
 void TFrameWlProfSSID::InitPage()

@@ -65,9 +65,10 @@ TFrameWPSMethod::TFrameWPSMethod(QWidget* parent)
     QWidget::setTabOrder(RBtnPIN, RBtnPBC);
     QWidget::setTabOrder(RBtnPBC, EdtPIN);
 
-    BtnExit = CreatePageButton(this, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
-    BtnBack = CreatePageButton(this, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
-    BtnNext = CreatePageButton(this, "BtnNext", QStringLiteral("Next"), kBtnNextRect);
+    const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
+    BtnExit = buttons.BtnExit;
+    BtnBack = buttons.BtnBack;
+    BtnNext = buttons.BtnNext;
 
     TimerTimerout = new QTimer(this);
     TimerTimerout->setObjectName(QStringLiteral("TimerTimerout"));
@@ -77,9 +78,6 @@ TFrameWPSMethod::TFrameWPSMethod(QWidget* parent)
     connect(RBtnPBC, &QAbstractButton::toggled, this, &TFrameWPSMethod::RBtnPINClick);
     connect(RBtnPIN, &QAbstractButton::toggled, this, &TFrameWPSMethod::RBtnPINClick);
     connect(TimerTimerout, &QTimer::timeout, this, &TFrameWPSMethod::TimerTimeroutTimer);
-    connect(BtnNext, &QAbstractButton::clicked, this, &TFrameWPSMethod::BtnNextClick);
-    connect(BtnBack, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_BACK); });
-    connect(BtnExit, &QAbstractButton::clicked, this, [] { PostWizardCmd(WIZCMD_EXIT); });
 }
 
 void TFrameWPSMethod::InitPage()

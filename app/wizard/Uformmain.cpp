@@ -1,16 +1,23 @@
 #include "app/wizard/Uformmain.h"
 
 #include "app/gui/Uformres.h"
+#include "pages/Uframedevipcfg.h"
 #include "pages/Uframedevlist.h"
 #include "pages/Uframelicense.h"
+#include "pages/Uframepassword.h"
+#include "pages/Uframesetupmethod.h"
+#include "pages/Uframesetwlmethod.h"
 #include "pages/Uframesuccess.h"
 #include "pages/Uframetutorial.h"
+#include "pages/Uframewlprofile.h"
+#include "pages/Uframewpsmethod.h"
 #include "app/core/Uglobalvar.h"
 #include "controls/Uimage.h"
 #include "app/gui/Uloaders.h"
 #include "app/gui/Uowner.h"
 
 #include <QCloseEvent>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -31,18 +38,17 @@ TFormMain::TFormMain(QWidget* parent)
     ImgBG->setDragsWindow(true);
     ImgBG->setGeometry(0, 0, 600, 450);
 
-    // Creation order, which is also the order of InitPage. The places marked "to come" stay empty
-    // until their page is built; each is created here, at its turn.
+    // Creation order, which is also the order of InitPage.
     FrameLicense1 = addPage<TFrameLicense>(PageId::License, "FrameLicense1");
     FrameTutorial1 = addPage<TFrameTutorial>(PageId::Tutorial, "FrameTutorial1");
     FrameDevList1 = addPage<TFrameDevList>(PageId::DevList, "FrameDevList1");
-    // To come: FramePassword1 (PageId::Password).
-    // To come: FrameSetupMethod1 (PageId::SetupMethod).
-    // To come: FrameDevIPCfg1 (PageId::DevIPCfg).
-    // To come: FrameSetWlMethod1 (PageId::SetWlMethod).
-    // To come: FrameWPSMethod1 (PageId::WPSMethod).
+    FramePassword1 = addPage<TFramePassword>(PageId::Password, "FramePassword1");
+    FrameSetupMethod1 = addPage<TFrameSetupMethod>(PageId::SetupMethod, "FrameSetupMethod1");
+    FrameDevIPCfg1 = addPage<TFrameDevIPCfg>(PageId::DevIPCfg, "FrameDevIPCfg1");
+    FrameSetWlMethod1 = addPage<TFrameSetWlMethod>(PageId::SetWlMethod, "FrameSetWlMethod1");
+    FrameWPSMethod1 = addPage<TFrameWPSMethod>(PageId::WPSMethod, "FrameWPSMethod1");
     FrameSuccess1 = addPage<TFrameSuccess>(PageId::Success, "FrameSuccess1");
-    // To come: FrameWlProfile1 (PageId::WlProfile).
+    FrameWlProfile1 = addPage<TFrameWlProfile>(PageId::WlProfile, "FrameWlProfile1");
 
     resize(600, 450);
     FormCreate();
@@ -62,7 +68,6 @@ Page* TFormMain::addPage(PageId id, const char* name)
     page->setObjectName(QString::fromLatin1(name));
     page->setGeometry(0, 104, 600, 323);
     m_places[std::size_t(id)] = page;
-    m_built[std::size_t(id)] = true;
     return page;
 }
 
@@ -70,7 +75,7 @@ QList<TFrameBase*> TFormMain::Pages() const
 {
     QList<TFrameBase*> pages;
     for (std::size_t i = 0; i < m_places.size(); ++i) {
-        if (m_built[i])
+        if (m_places[i])
             pages.append(m_places[i]);
     }
     return pages;
@@ -92,14 +97,6 @@ PageId TFormMain::PlaceOf(const TFrameBase* page) const
             return PageId(i);
     }
     return PageId::None;
-}
-
-bool TFormMain::FillEmptyPlace(PageId id, TFrameBase* page)
-{
-    if (id == PageId::None || id == PageId::Count || m_built[std::size_t(id)])
-        return false;
-    m_places[std::size_t(id)] = page;
-    return true;
 }
 
 void TFormMain::FormCreate()
@@ -206,17 +203,12 @@ void TFormMain::CopyDeviceSettings()
 
 bool TFormMain::StaticAddressChosen() const
 {
-    // The choice is the setup-method page's RBtnSetIP; until that page is part of the window there
-    // is no choice to read, and no route that asks can be current.
-    return false;
+    return FrameSetupMethod1 && FrameSetupMethod1->RBtnSetIP->isChecked();
 }
 
 bool TFormMain::ProfileStepsOut(bool forward)
 {
-    // The wireless-profile container answers through its Step(forward); until it is part of the
-    // window it cannot be current, so it is never asked.
-    Q_UNUSED(forward);
-    return false;
+    return FrameWlProfile1 && FrameWlProfile1->Step(forward);
 }
 
 const QList<PageRoute>& TFormMain::NextRoutes()

@@ -105,10 +105,6 @@ public:
     void GoNext(LPARAM param);
     void GoBack(LPARAM param);
 
-    // Puts a page into a place that has none yet, or empties it again (null); the pages already
-    // built are never replaced. Returns whether the place was taken.
-    bool FillEmptyPlace(PageId id, TFrameBase* page);
-
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -128,7 +124,6 @@ private:
     Page* addPage(PageId id, const char* name);
 
     std::array<TFrameBase*, std::size_t(PageId::Count)> m_places{};
-    std::array<bool, std::size_t(PageId::Count)> m_built{};
     bool m_released = false;
 };
 

@@ -3,14 +3,20 @@
 #include "tests/common/ProgramFixture.h"
 #include "pages/Uframedevlist.h"
 #include "pages/Uframelicense.h"
+#include "pages/Uframesetupmethod.h"
 #include "pages/Uframesuccess.h"
 #include "pages/Uframetutorial.h"
+#include "pages/Uframewlprofconfirm.h"
+#include "pages/Uframewlprofile.h"
+#include "pages/Uframewlprofsecurity.h"
+#include "pages/Uframewlprofssid.h"
 #include "controls/Paintpanel.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 #include "pages/Upagekit.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QMouseEvent>
 #include <QTextEdit>
 
@@ -79,42 +85,6 @@ const FlowRow kFlow[] = {
     {"back: WPS", PageId::WPSMethod, DIR_BACK, 1, 0, false, false, "FrameSetWlMethod1", false},
     {"back: success", PageId::Success, DIR_BACK, 1, 0, false, false, "FrameSetupMethod1", false},
     {"back: no page", PageId::None, DIR_BACK, 0, 0, false, false, "stays", false},
-};
-
-// Plain pages standing in the places of the pages still to come, so every route between places
-// can be walked. They leave the places empty again however the test ends.
-class StandInPages
-{
-public:
-    explicit StandInPages(TFormMain* wizard)
-        : m_wizard(wizard)
-    {
-        const QPair<PageId, const char*> places[] = {
-            {PageId::Password, "FramePassword1"},       {PageId::SetupMethod, "FrameSetupMethod1"},
-            {PageId::DevIPCfg, "FrameDevIPCfg1"},       {PageId::SetWlMethod, "FrameSetWlMethod1"},
-            {PageId::WPSMethod, "FrameWPSMethod1"},     {PageId::WlProfile, "FrameWlProfile1"},
-        };
-        for (const auto& place : places) {
-            if (wizard->Page(place.first))
-                continue;
-            auto* page = new TFrameBase(wizard);
-            page->setObjectName(QString::fromLatin1(place.second));
-            page->hide();
-            wizard->FillEmptyPlace(place.first, page);
-            m_filled.append({place.first, page});
-        }
-    }
-    ~StandInPages()
-    {
-        for (const auto& filled : std::as_const(m_filled)) {
-            m_wizard->FillEmptyPlace(filled.first, nullptr);
-            delete filled.second;
-        }
-    }
-
-private:
-    TFormMain* m_wizard;
-    QList<QPair<PageId, TFrameBase*>> m_filled;
 };
 
 QString pageName(TFrameBase* page)
@@ -322,7 +292,9 @@ private slots:
         QStringList names;
         for (TFrameBase* page : FormMain->Pages())
             names << page->objectName();
-        QCOMPARE(names, (QStringList{"FrameLicense1", "FrameTutorial1", "FrameDevList1", "FrameSuccess1"}));
+        QCOMPARE(names, (QStringList{"FrameLicense1", "FrameTutorial1", "FrameDevList1", "FramePassword1",
+                                     "FrameSetupMethod1", "FrameDevIPCfg1", "FrameSetWlMethod1", "FrameWPSMethod1",
+                                     "FrameSuccess1", "FrameWlProfile1"}));
         // Pages() and InitPage follow the places; the places follow the creation of the widgets.
         QStringList created;
         for (QObject* child : FormMain->children()) {
@@ -333,11 +305,7 @@ private slots:
         QCOMPARE(FormMain->Page(PageId::License), static_cast<TFrameBase*>(FormMain->FrameLicense1));
         QCOMPARE(FormMain->Page(PageId::Success), static_cast<TFrameBase*>(FormMain->FrameSuccess1));
         QCOMPARE(FormMain->PlaceOf(FormMain->FrameDevList1), PageId::DevList);
-        QVERIFY(!FormMain->Page(PageId::Password));
-        // A built page is never replaced.
-        TFrameBase other;
-        QVERIFY(!FormMain->FillEmptyPlace(PageId::DevList, &other));
-        QCOMPARE(FormMain->Page(PageId::DevList), static_cast<TFrameBase*>(FormMain->FrameDevList1));
+        QCOMPARE(FormMain->Page(PageId::WlProfile), static_cast<TFrameBase*>(FormMain->FrameWlProfile1));
     }
 
     void pageFlow_data()
@@ -350,12 +318,7 @@ private slots:
     {
         QFETCH(int, row);
         const FlowRow& flow = kFlow[row];
-        if (flow.staticChosen)
-            QSKIP("the static-address choice is read from the setup-method page, which is still to come");
-        if (flow.profileLeft)
-            QSKIP("the container answers through its own Step, which is still to come");
         ProgramFixture fx(kLicenseIni, kLicenseFile);
-        StandInPages standIns(FormMain);
         FormMain->FrameLicense1->ChkAccept->setChecked(true);
         FormMain->CurPage->hide();
         TFrameBase* const from = FormMain->Page(flow.from);
@@ -364,6 +327,19 @@ private slots:
             from->show();
         GlobalVar.SetupMode = flow.setupMode;
         GlobalVar.WlMethod = flow.wlMethod;
+        // The choice on the setup-method page, read by the rows that ask for it.
+        if (flow.staticChosen)
+            FormMain->FrameSetupMethod1->RBtnSetIP->setChecked(true);
+        else
+            FormMain->FrameSetupMethod1->RBtnSetIPDHCP->setChecked(true);
+        // The profile container leaves when its last sub-page goes on or its first goes back;
+        // otherwise it moves inside itself.
+        TFrameWlProfile* profile = FormMain->FrameWlProfile1;
+        profile->ShowSubPage(profile->FrameWlProfSSID1, DIR_NEXT);
+        if (flow.profileLeft && flow.direction == DIR_NEXT)
+            profile->ShowSubPage(profile->FrameWlProfConfirm1, DIR_NEXT);
+        if (!flow.profileLeft && flow.direction == DIR_BACK)
+            profile->ShowSubPage(profile->FrameWlProfSecurity1, DIR_NEXT);
         GlobalVar.CurIPConfig.LAN_IP = 0x0A000002;
         GlobalVar.NewIPConfig.LAN_IP = 0x0A000099;
         FormMain->setResult(0);
@@ -417,6 +393,11 @@ private slots:
         QTest::newRow("licence") << int(PageId::License) << "BtnNext";
         QTest::newRow("tutorial") << int(PageId::Tutorial) << "BtnNext";
         QTest::newRow("device list") << int(PageId::DevList) << "BtnCfg";
+        QTest::newRow("login") << int(PageId::Password) << "BtnLogin";
+        QTest::newRow("setup method") << int(PageId::SetupMethod) << "BtnNext";
+        QTest::newRow("address") << int(PageId::DevIPCfg) << "BtnNext";
+        QTest::newRow("wireless method") << int(PageId::SetWlMethod) << "BtnNext";
+        QTest::newRow("WPS") << int(PageId::WPSMethod) << "BtnNext";
         QTest::newRow("success") << int(PageId::Success) << "BtnNext";
     }
     void pageKitWiresExitBackNext()
