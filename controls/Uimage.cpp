@@ -1,6 +1,7 @@
 #include "controls/Uimage.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 
 TImage::TImage(QWidget* parent)
@@ -54,4 +55,14 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
     m_systemMoveTried = false;
     m_manualMove = false;
     QLabel::mouseReleaseEvent(event);
+}
+
+void TImage::paintEvent(QPaintEvent* event)
+{
+    if (m_picture.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
 }

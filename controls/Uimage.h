@@ -27,6 +27,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The picture as it is, also while the control is disabled (no greyed-out copy).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap m_picture;

@@ -46,9 +46,9 @@ void SetBoxColour(TCenterEdit* box, const QColor& colour)
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, colour);
     box->setPalette(palette);
-    // No padding: a 14-pixel box has no room for the style's margins around three digits.
-    box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; margin: 0px; border: none; background: %1; }")
-                           .arg(colour.name()));
+    // No padding: a narrow box has no room for the style's margins around three digits. The box
+    // itself is see-through: the control's face behind it has the same colour and its border.
+    box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; margin: 0px; border: none; background: transparent; }"));
 }
 
 } // namespace
@@ -75,7 +75,9 @@ TFrameIPEditRect::TFrameIPEditRect(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         auto* box = new TCenterEdit(this);
         box->setObjectName(QStringLiteral("EdtOctet%1").arg(i + 1));
-        box->setGeometry(6 + 28 * i, 4, 14, 22);
+        // Centred where the control's layout puts its boxes (every 28 pixels), but wide enough for
+        // three digits of the dialog font and inside the frame's border.
+        box->setGeometry(3 + 28 * i, 2, 20, 17);
         box->setFrame(false);
         box->setMaxLength(3);
         box->setValidator(new QRegularExpressionValidator(digits, box));

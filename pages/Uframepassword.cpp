@@ -29,8 +29,7 @@ TFramePassword::TFramePassword(QWidget* parent)
     EdtPassword->setGeometry(160, 85, 313, 21);
     EdtPassword->setMaxLength(kPasswordLength);
     EdtPassword->setEchoMode(QLineEdit::Password);
-    // Every character shows as "*", whatever the style would draw.
-    EdtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    ShowPasswordAsStars(EdtPassword);
     LbInfo1 = CreateLabel(GBoxPassword, "LbInfo1",
         QStringLiteral("NOTE: For security purposed we recommend changing the default password after setup is complete."),
         QRect(160, 112, 273, 57));

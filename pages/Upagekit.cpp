@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
 
 TImage* CreatePageBackground(QWidget* page)
 {
@@ -115,4 +117,27 @@ int SelectedValue(const QComboBox* combo, int fallback)
     bool ok = false;
     const int value = combo->currentData().toInt(&ok);
     return ok ? value : fallback;
+}
+
+namespace {
+
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+void ShowPasswordAsStars(QLineEdit* edit)
+{
+    auto* style = new StarPasswordStyle;
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
 }

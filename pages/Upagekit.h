@@ -73,3 +73,8 @@ QComboBox* CreateCombo(QWidget* parent, const char* name, const QRect& bounds);
 void FillCombo(QComboBox* combo, std::initializer_list<std::pair<QString, int>> items);
 // The value of the selected item, or fallback when none is selected.
 int SelectedValue(const QComboBox* combo, int fallback);
+
+class QLineEdit;
+
+// Every character of a password box shows as "*", whatever the style would draw.
+void ShowPasswordAsStars(QLineEdit* edit);

@@ -231,10 +231,8 @@ void TstIPEditRect::looks()
     QVERIFY(!m_ip->isEnabled());
     QVERIFY(!m_ip->ImgEnableBG->isVisible());
     QVERIFY(m_ip->ImgDisableBG->isVisible());
-    for (TCenterEdit* box : m_ip->Boxes()) {
+    for (TCenterEdit* box : m_ip->Boxes())
         QVERIFY(!box->isEnabled());
-        QCOMPARE(box->palette().color(QPalette::Disabled, QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-    }
     // What the user sees: a box's middle is silver, not the style's disabled grey.
     const QImage shot = m_ip->grab().toImage();
     QCOMPARE(QColor(shot.pixel(6 + 28 + 2, 6)), QColor(0xC0, 0xC0, 0xC0));
@@ -242,8 +240,6 @@ void TstIPEditRect::looks()
     m_ip->SetEnabled(true);
     QVERIFY(m_ip->isEnabled());
     QVERIFY(m_ip->ImgEnableBG->isVisible());
-    for (TCenterEdit* box : m_ip->Boxes())
-        QCOMPARE(box->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
     const QImage lit = m_ip->grab().toImage();
     QCOMPARE(QColor(lit.pixel(6 + 28 + 2, 6)), QColor(Qt::white));
 }

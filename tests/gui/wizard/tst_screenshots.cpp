@@ -16,12 +16,29 @@
 #include "pages/Uframelicense.h"
 #include "pages/Uframesuccess.h"
 #include "pages/Uframetutorial.h"
+#include "pages/Uframedevipcfg.h"
+#include "pages/Uframeipeditrect.h"
+#include "pages/Uframepassword.h"
+#include "pages/Uframesetupmethod.h"
+#include "pages/Uframesetwlmethod.h"
+#include "pages/Uframewlprofconfirm.h"
+#include "pages/Uframewlprofile.h"
+#include "pages/Uframewlprofpsk.h"
+#include "pages/Uframewlprofsecurity.h"
+#include "pages/Uframewlprofssid.h"
+#include "pages/Uframewlprofwep.h"
+#include "pages/Uframewpsmethod.h"
+#include "controls/Centeredit.h"
 #include "pages/Upagekit.h"
 #include "protocol/Uformudp.h"
 #include "protocol/Uiphelp.h"
 #include "protocol/Upacket.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -114,6 +131,41 @@ void showOn(TFrameBase* page)
     }
     if (FormMain->CurPage != page)
         QVERIFY(FormMain->SwitchPage(page, DIR_BACK, 0));
+}
+
+// Every caption of a page fits its control: a label's text is not cut at its right edge (or, when
+// it wraps, at its bottom), a choice's text fits beside its mark.
+void checkNothingClipped(QWidget* page)
+{
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(page) || label->text().isEmpty() || !label->pixmap().isNull() || label->inherits("TImage"))
+            continue;
+        const QFontMetrics metrics(label->font());
+        if (label->wordWrap()) {
+            const int needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text()).height();
+            QVERIFY2(needed <= label->height() + 2,
+                     qPrintable(QStringLiteral("%1 needs %2 of %3 pixels").arg(label->objectName()).arg(needed).arg(label->height())));
+        } else {
+            const int needed = metrics.horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->width(),
+                     qPrintable(QStringLiteral("%1 needs %2 of %3 pixels").arg(label->objectName()).arg(needed).arg(label->width())));
+        }
+    }
+    for (QRadioButton* choice : page->findChildren<QRadioButton*>()) {
+        if (choice->isVisibleTo(page))
+            QVERIFY2(choice->sizeHint().width() <= choice->width(), qPrintable(choice->objectName()));
+    }
+}
+
+// Enters a page forward, as the wizard does, and shows it.
+void enter(TFrameBase* page)
+{
+    if (!FormMain->isVisible()) {
+        FormMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FormMain));
+    }
+    FormMain->SwitchPage(nullptr, DIR_BACK, 0);
+    QVERIFY(FormMain->SwitchPage(page, DIR_NEXT, 0));
 }
 
 } // namespace
@@ -317,6 +369,113 @@ private slots:
         QTRY_VERIFY(!FormMain->isActiveWindow());
         save(FormMain, QStringLiteral("wizard_devlist_chosen_inactive"));
         checkChosen(shot(FormMain));
+        FormMain->hide();
+    }
+
+    void devicePagesWithData()
+    {
+        ProgramFixture fx(kShotsIni, {{QStringLiteral("License.txt"), shippedLicence()}});
+        IP_CONFIG& device = GlobalVar.CurIPConfig;
+        device.IP_MODE = 0;
+        device.LAN_IP = 0xC0A80001;      // 192.168.0.1
+        device.LAN_NETMASK = 0xFFFFFF00; // 255.255.255.0
+        device.LAN_GATEWAY = 0xC0A800FE; // 192.168.0.254
+        GlobalVar.NewIPConfig = device;
+
+        TFramePassword* login = FormMain->FramePassword1;
+        enter(login);
+        QCOMPARE(login->EdtPassword->displayText(), QStringLiteral("*****"));
+        checkNothingClipped(login);
+        save(FormMain, QStringLiteral("wizard_login"));
+
+        TFrameSetupMethod* method = FormMain->FrameSetupMethod1;
+        enter(method);
+        QCOMPARE(method->LblIP->text(), QStringLiteral("192.168.0.1"));
+        QCOMPARE(method->LblGateway->text(), QStringLiteral("192.168.0.254"));
+        QVERIFY(method->RBtnSetIPDHCP->isChecked());
+        checkNothingClipped(method);
+        save(FormMain, QStringLiteral("wizard_setupmethod"));
+
+        TFrameDevIPCfg* address = FormMain->FrameDevIPCfg1;
+        enter(address);
+        QCOMPARE(address->IPEditIP->GetAddress(), QStringLiteral("192.168.0.1"));
+        QCOMPARE(address->IPEditMask->GetAddress(), QStringLiteral("255.255.255.0"));
+        checkNothingClipped(address);
+        save(FormMain, QStringLiteral("wizard_devipcfg_first"));
+        // Every octet is drawn whole inside its box: three digits fit.
+        for (TCenterEdit* box : address->IPEditMask->Boxes())
+            QVERIFY2(box->fontMetrics().horizontalAdvance(QStringLiteral("255")) <= box->width(), qPrintable(box->objectName()));
+        save(FormMain, QStringLiteral("wizard_devipcfg"));
+        address->RBtnDHCP->setChecked(true);
+        emit address->RBtnDHCP->clicked();
+        save(FormMain, QStringLiteral("wizard_devipcfg_disabled"));
+        FormMain->hide();
+    }
+
+    void wirelessPagesWithData()
+    {
+        ProgramFixture fx(kShotsIni, {{QStringLiteral("License.txt"), shippedLicence()}});
+        GlobalVar.NewIPConfig.LAN_IP = 0xC0A80001;
+        GlobalVar.NewIPConfig.LAN_NETMASK = 0xFFFFFF00;
+        GlobalVar.NewIPConfig.LAN_GATEWAY = 0xC0A800FE;
+        WL_CONFIG& wl = GlobalVar.NewWlConfig;
+        SetRecordText(wl.WL_SSID, "Home Network & Garden");
+        wl.WL_SECURITY_MODE = SECURITY_WPAPSK;
+        wl.WL_WEPKEY_LEN = 1;
+        wl.WL_AUTH_MODE = 1;
+        SetRecordText(wl.WL_WEPKEY, "0123456789ABCDEF0123456789");
+        wl.WL_WPA_MODE = 1;
+        wl.WL_WPA_CIPHER = 1;
+        SetRecordText(wl.WL_WPA_PSK, "correct horse battery staple");
+
+        TFrameSetWlMethod* method = FormMain->FrameSetWlMethod1;
+        enter(method);
+        QVERIFY(method->RBtnManual->isChecked());
+        checkNothingClipped(method);
+        save(FormMain, QStringLiteral("wizard_setwlmethod"));
+
+        TFrameWPSMethod* wps = FormMain->FrameWPSMethod1;
+        enter(wps);
+        QVERIFY(!wps->EdtPIN->isEnabled());
+        wps->RBtnPIN->click();
+        QTest::keyClicks(wps->EdtPIN, QStringLiteral("12345670"));
+        checkNothingClipped(wps);
+        save(FormMain, QStringLiteral("wizard_wps"));
+
+        TFrameWlProfile* profile = FormMain->FrameWlProfile1;
+        enter(profile);
+        QCOMPARE(profile->CurSubPage, static_cast<TFrameBase*>(profile->FrameWlProfSSID1));
+        QCOMPARE(profile->FrameWlProfSSID1->EdtSSID->text(), QStringLiteral("Home Network & Garden"));
+        checkNothingClipped(profile->FrameWlProfSSID1);
+        save(FormMain, QStringLiteral("wizard_wlprof_ssid"));
+
+        QVERIFY(profile->ShowSubPage(profile->FrameWlProfSecurity1, DIR_NEXT));
+        profile->FrameWlProfSecurity1->CmbSecurity->setCurrentIndex(2);
+        checkNothingClipped(profile->FrameWlProfSecurity1);
+        save(FormMain, QStringLiteral("wizard_wlprof_security"));
+
+        QVERIFY(profile->ShowSubPage(profile->FrameWlProfWEP1, DIR_NEXT));
+        QCOMPARE(profile->FrameWlProfWEP1->EdtKey1->text(), QStringLiteral("0123456789ABCDEF0123456789"));
+        checkNothingClipped(profile->FrameWlProfWEP1);
+        save(FormMain, QStringLiteral("wizard_wlprof_wep"));
+
+        QVERIFY(profile->ShowSubPage(profile->FrameWlProfPSK1, DIR_NEXT));
+        QCOMPARE(profile->FrameWlProfPSK1->EdtPassphrase->text(), QStringLiteral("correct horse battery staple"));
+        checkNothingClipped(profile->FrameWlProfPSK1);
+        save(FormMain, QStringLiteral("wizard_wlprof_psk"));
+
+        QVERIFY(profile->ShowSubPage(profile->FrameWlProfConfirm1, DIR_NEXT));
+        TFrameWlProfConfirm* confirm = profile->FrameWlProfConfirm1;
+        QCOMPARE(confirm->LblSSID->text(), QStringLiteral("Home Network & Garden"));
+        QCOMPARE(confirm->LblInfo3->text(), QStringLiteral("correct horse battery staple"));
+        checkNothingClipped(confirm);
+        save(FormMain, QStringLiteral("wizard_wlprof_confirm"));
+
+        // A name of 32 characters is shortened on the page, never cut mid-letter.
+        SetRecordText(wl.WL_SSID, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+        QVERIFY(profile->ShowSubPage(profile->FrameWlProfSSID1, DIR_BACK));
+        QVERIFY(profile->ShowSubPage(profile->FrameWlProfConfirm1, DIR_NEXT));
+        QVERIFY(confirm->LblSSID->fontMetrics().horizontalAdvance(confirm->LblSSID->text()) <= confirm->LblSSID->width());
         FormMain->hide();
     }
 
