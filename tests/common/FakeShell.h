@@ -1,27 +1,39 @@
 #pragma once
 // Stands in for the system shell: records what is opened and answers the questions as told.
 
-#include "app/core/Uplatform.h"
+#include "tests/common/Guards.h"
 
 #include <QStringList>
 
-// Records what the program asks of the system shell.
+// Records what the program asks of the system shell. Not installed by itself: see ScopedFakeShell.
 struct FakeShell : IShell
 {
     bool hasProgram = true;
     bool openResult = true;
     bool installerWindow = false;
-    QStringList opened;
+    QStringList opened;  // documents and addresses
+    QStringList started; // program files
     int windowQueries = 0;
     bool openDocument(const QString& target) override
     {
         opened << target;
         return openResult;
     }
+    bool startProgram(const QString& file) override
+    {
+        started << file;
+        return openResult;
+    }
     bool hasProgramFor(const QString&) override { return hasProgram; }
-    bool topLevelWindowExists(const QString&) override
+    void findTopLevelWindow(const QString&, QObject*, std::function<void(bool)> answer) override
     {
         ++windowQueries;
-        return installerWindow;
+        answer(installerWindow);
     }
+};
+
+// A fake shell that is the program's shell for as long as it lives.
+struct ScopedFakeShell : FakeShell
+{
+    ShellGuard guard{this};
 };

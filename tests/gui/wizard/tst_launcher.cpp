@@ -47,7 +47,9 @@ private slots:
         fx.autorun->BtnUG->click();
         QCOMPARE(MessageBox::takeShown(),
                  QStringList{QStringLiteral("QLMSetup|Acrobat Reader is not installed. Would you like to install it now?|4")});
-        QCOMPARE(fx.shell.opened, QStringList{fx.settings.dir() + QStringLiteral("/AdbeRdr.exe")});
+        // The installer is started as a program; nothing was opened as a document.
+        QCOMPARE(fx.shell.started, QStringList{fx.settings.dir() + QStringLiteral("/AdbeRdr.exe")});
+        QVERIFY(fx.shell.opened.isEmpty());
         QVERIFY(fx.autorun->TimerInstAcrobat->isActive());
         QCOMPARE(fx.autorun->TimerInstAcrobat->interval(), Timing::ms(10000));
 
@@ -78,6 +80,7 @@ private slots:
         MessageBox::setNextAnswer(IDNO);
         fx.autorun->BtnUG->click();
         QVERIFY(fx.shell.opened.isEmpty());
+        QVERIFY(fx.shell.started.isEmpty());
         QVERIFY(!fx.autorun->TimerInstAcrobat->isActive());
         MessageBox::takeShown();
 

@@ -186,12 +186,10 @@ private slots:
         if (createFile)
             fx.writeFile(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
         fx.load(ini);
-        FakeShell shell;
+        ScopedFakeShell shell;
         shell.hasProgram = hasProgram;
         shell.openResult = openWorks;
-        SetShell(&shell);
         QCOMPARE(GlobalVar.OpenUserGuide(), result);
-        SetShell(nullptr);
         if (result == 0)
             QCOMPARE(shell.opened, QStringList{fx.dir() + QStringLiteral("/guide.pdf")});
     }
@@ -201,10 +199,8 @@ private slots:
         SettingsFixture fx;
         fx.writeFile(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
         fx.load("[Product]\nUserGuide=" + (fx.dir() + QStringLiteral("/guide.pdf")).toLocal8Bit() + "\n");
-        FakeShell shell;
-        SetShell(&shell);
+        ScopedFakeShell shell;
         QCOMPARE(GlobalVar.OpenUserGuide(), 2);
-        SetShell(nullptr);
     }
 };
 
