@@ -3,7 +3,11 @@
 
 #include "tests/common/Guards.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <functional>
+#include <utility>
 
 // Records what the program asks of the system shell. Not installed by itself: see ScopedFakeShell.
 struct FakeShell : IShell
@@ -14,6 +18,16 @@ struct FakeShell : IShell
     QStringList opened;  // documents and addresses
     QStringList started; // program files
     int windowQueries = 0;
+    // With holdAnswers, window look-ups are answered only by answerHeld(), as a slow window
+    // system would.
+    bool holdAnswers = false;
+    QList<std::function<void(bool)>> held;
+    void answerHeld(bool found)
+    {
+        const auto answers = std::exchange(held, {});
+        for (const auto& answer : answers)
+            answer(found);
+    }
     bool openDocument(const QString& target) override
     {
         opened << target;
@@ -28,7 +42,10 @@ struct FakeShell : IShell
     void findTopLevelWindow(const QString&, QObject*, std::function<void(bool)> answer) override
     {
         ++windowQueries;
-        answer(installerWindow);
+        if (holdAnswers)
+            held << answer;
+        else
+            answer(installerWindow);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "tests/common/ProgramFixture.h"
 #include "controls/Utrifacebtn.h"
 
+#include <QSignalSpy>
+
 namespace {
 const QByteArray kGuideIni = "[Product]\nUserGuide=Guide.pdf\nAcrobatReader=AdbeRdr.exe\nAcrobatReaderTitle=Reader Setup\n";
 const QList<QPair<QString, QByteArray>> kGuide = {{QStringLiteral("Guide.pdf"), "%PDF-1.4\n"}};
@@ -71,6 +73,29 @@ private slots:
         QCOMPARE(fx.shell.opened.last(), fx.settings.dir() + QStringLiteral("/Guide.pdf"));
         QCOMPARE(fx.autorun->InstallerWatchCount(), 0);
         QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void installerWatchWaitsForTheWindowLook()
+    {
+        ProgramFixture fx(kGuideIni, kGuide);
+        Timing::setScale(0.01);
+        fx.shell.hasProgram = false;
+        fx.shell.holdAnswers = true;
+        MessageBox::setNextAnswer(IDYES);
+        fx.autorun->BtnUG->click();
+        QSignalSpy ticks(fx.autorun->TimerInstAcrobat, &QTimer::timeout);
+        QTRY_COMPARE(fx.shell.windowQueries, 1);
+        // The look is still out: later ticks neither ask again nor count as ticks without the window.
+        QTRY_VERIFY(ticks.count() >= 3);
+        QCOMPARE(fx.shell.windowQueries, 1);
+        QCOMPARE(fx.autorun->InstallerWatchCount(), 0);
+        // The answer arrives: it counts once, and the next tick asks again.
+        fx.shell.answerHeld(false);
+        QCOMPARE(fx.autorun->InstallerWatchCount(), 1);
+        QTRY_COMPARE(fx.shell.windowQueries, 2);
+        fx.shell.holdAnswers = false;
+        fx.shell.answerHeld(false);
+        QTRY_VERIFY(!fx.autorun->TimerInstAcrobat->isActive());
     }
 
     void installerAnsweredNoOrMissing()
