@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 QStringList g_boxes;
@@ -22,13 +24,16 @@ class TestGlobalVar : public QObject
 {
     Q_OBJECT
 
+    // Every test's message boxes are recorded, and the handler put back after it.
+    std::optional<MessageBoxHandlerGuard> m_boxes;
+
 private slots:
     void init()
     {
         g_boxes.clear();
-        SetMessageBoxHandler(&recordBox);
+        m_boxes.emplace(&recordBox);
     }
-    void cleanup() { SetMessageBoxHandler(nullptr); }
+    void cleanup() { m_boxes.reset(); }
 
     void builtInValuesBeforeAndWithoutSettings()
     {
