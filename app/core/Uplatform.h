@@ -21,6 +21,10 @@ quint64 currentThreadId();
 // Asked before the window system library starts, which would otherwise end the process.
 QString missingWindowSystem();
 
+// Asks the system to end this process when the process that started it ends (a helper started by
+// a test must not outlive it). False where the system offers no such request.
+bool endWithParent();
+
 // Files written by the support log. A handle is a system file handle, InvalidFile when none.
 using FileHandle = qintptr;
 constexpr FileHandle InvalidFile = -1;

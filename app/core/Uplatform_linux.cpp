@@ -12,8 +12,10 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -236,6 +238,11 @@ QString missingWindowSystem()
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return QStringLiteral("no display");
     return QString();
+}
+
+bool endWithParent()
+{
+    return ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0;
 }
 
 FileHandle openSharedFile(const QString& path, bool createNew)

@@ -93,6 +93,12 @@ QString missingWindowSystem()
     return QString();
 }
 
+bool endWithParent()
+{
+    // Windows ends a child with its parent only through a job object the parent sets up.
+    return false;
+}
+
 FileHandle openSharedFile(const QString& path, bool createNew)
 {
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ | GENERIC_WRITE,
