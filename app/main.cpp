@@ -3,15 +3,33 @@
 #include "app/gui/Uapplication.h"
 #include "app/core/Udebug.h"
 #include "app/core/Uglobalvar.h"
-#include "app/gui/Umessagebox.h"
 #include "app/core/Umessages.h"
 #include "app/core/Uplatform.h"
 
 #include "app/Uprogram.h"
 
-#include <QFont>
-
+#include <cstdlib>
 #include <memory>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// While the window system starts, its library ends the process on any failure (a screen that does
+// not answer, a platform that does not exist). The program ends with 0 instead, as on every other
+// path, and the log says why.
+void windowSystemStartHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    LogPrintf("FAIL window system: %s", message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+    std::_Exit(0);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -33,24 +51,15 @@ int main(int argc, char* argv[])
             break;
         }
 
-#if defined(Q_OS_LINUX)
-        // Without any screen the window system library would abort the process; the program ends
-        // quietly with 0 instead, as on every other path.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-            LogPrintf("FAIL no display");
+        const QString noWindowSystem = Platform::missingWindowSystem();
+        if (!noWindowSystem.isEmpty()) {
+            LogPrintf("FAIL %s", noWindowSystem.toLocal8Bit().constData());
             return 0;
         }
-#endif
+        g_previousHandler = qInstallMessageHandler(windowSystemStartHandler);
         app = std::make_unique<TApplication>(argc, argv);
-        QApplication::setApplicationName(GlobalVar.AppTitle);
-        QApplication::setApplicationDisplayName(GlobalVar.AppTitle);
-        TApplication::registerFallbackFonts();
-        QFont font(QStringLiteral("Tahoma"));
-        // 8 point on a 96 dpi screen, fixed in pixels: the windows' layouts are laid out in pixels.
-        font.setPixelSize(11);
-        QApplication::setFont(font);
-        MessageBox::install();
+        qInstallMessageHandler(g_previousHandler);
+        TApplication::configure();
 
         windows.create();
         app->exec();

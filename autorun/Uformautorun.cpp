@@ -139,7 +139,7 @@ void TFormAutorun::BtnUGClick()
         ShowMessageBox(Msg::ER_FILE_UG);
     } else if (result == 3 && !TimerInstAcrobat->isActive()) {
         if (ShowMessageBox(Msg::MSG_InstAcrobat) == IDYES) {
-            if (!GlobalVar.AcrobatReaderPath.isEmpty() && Shell().openDocument(GlobalVar.AcrobatReaderPath)) {
+            if (!GlobalVar.AcrobatReaderPath.isEmpty() && Shell().startProgram(GlobalVar.AcrobatReaderPath)) {
                 Timing::setInterval(*TimerInstAcrobat, kWatchFirst);
                 TimerInstAcrobat->start();
             } else {
@@ -151,7 +151,22 @@ void TFormAutorun::BtnUGClick()
 
 void TFormAutorun::TimerInstAcrobatTimer()
 {
-    if (Shell().topLevelWindowExists(GlobalVar.AcrobatReaderTitle)) {
+    // The look for the installer's window runs beside the event loop; a tick that comes while the
+    // last look is still out waits for its answer instead of asking again.
+    if (m_watchAsking)
+        return;
+    m_watchAsking = true;
+    Shell().findTopLevelWindow(GlobalVar.AcrobatReaderTitle, this, [this](bool found) {
+        m_watchAsking = false;
+        InstallerWatchAnswer(found);
+    });
+}
+
+void TFormAutorun::InstallerWatchAnswer(bool installerWindowFound)
+{
+    if (!TimerInstAcrobat->isActive())
+        return;
+    if (installerWindowFound) {
         Timing::setInterval(*TimerInstAcrobat, kWatchWhileInstalling);
         return;
     }

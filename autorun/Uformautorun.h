@@ -37,8 +37,10 @@ private:
     void BtnProductRegClick();
     void BtnExitClick();
     void TimerInstAcrobatTimer();
+    void InstallerWatchAnswer(bool installerWindowFound);
 
     int m_watchCount = 0;
+    bool m_watchAsking = false;
     bool m_placed = false;
 };
 

@@ -9,7 +9,7 @@ QLM_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
     fonts-wine fontconfig
-    xvfb xauth xdotool x11-utils x11-apps
+    xvfb xauth xdotool x11-utils x11-apps xdg-utils
     iproute2 nftables iptables procps
     python3
 )

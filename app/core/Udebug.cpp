@@ -1,23 +1,11 @@
 #include "app/core/Udebug.h"
 
-#include "app/core/Uplatform.h"
-
-#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,23 +25,6 @@ LogNames splitProgramPath(const QString& programPath)
     return names;
 }
 
-#ifndef Q_OS_WIN
-// Opens for reading and writing and takes an exclusive advisory lock: other copies of the program
-// may read the log but not write to it, and move on to an overflow file instead.
-int openLocked(const QString& path, bool createNew)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int flags = O_RDWR | O_CLOEXEC | (createNew ? (O_CREAT | O_EXCL) : 0);
-    const int fd = ::open(native.constData(), flags, 0644);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-#endif
 
 } // namespace
 
@@ -89,40 +60,20 @@ void CDebug::open(const QString& programPath)
     if (!QFileInfo::exists(mainName))
         return;
 
-#ifdef Q_OS_WIN
-    auto openShared = [](const QString& path, DWORD disposition) -> void* {
-        HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return h == INVALID_HANDLE_VALUE ? nullptr : h;
-    };
-    void* handle = openShared(mainName, OPEN_EXISTING);
+    Platform::FileHandle file = Platform::openSharedFile(mainName, false);
     QString used = mainName;
-    for (int i = 0; !handle && i < 100; ++i) {
+    for (int i = 0; file == Platform::InvalidFile && i < 100; ++i) {
         used = overflowLogName(programPath, i);
-        handle = openShared(used, CREATE_NEW);
+        file = Platform::openSharedFile(used, true);
     }
-    if (!handle)
+    if (file == Platform::InvalidFile)
         return;
-    if (SetFilePointer(handle, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
-        CloseHandle(handle);
-        return;
-    }
-    m_handle = handle;
-#else
-    int fd = openLocked(mainName, false);
-    QString used = mainName;
-    for (int i = 0; fd < 0 && i < 100; ++i) {
-        used = overflowLogName(programPath, i);
-        fd = openLocked(used, true);
-    }
-    if (fd < 0)
-        return;
-    if (::lseek(fd, 0, SEEK_END) < 0) {
-        ::close(fd);
+    if (!Platform::seekToEnd(file)) {
+        Platform::closeFile(file);
         return;
     }
-    m_fd = fd;
-#endif
+    m_file = file;
+    m_torn = false;
     m_fileName = used;
     WriteRaw("\r\n", 2);
     WriteLine("== START LOG ==");
@@ -130,17 +81,8 @@ void CDebug::open(const QString& programPath)
 
 void CDebug::close()
 {
-#ifdef Q_OS_WIN
-    if (m_handle) {
-        CloseHandle(static_cast<HANDLE>(m_handle));
-        m_handle = nullptr;
-    }
-#else
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-#endif
+    Platform::closeFile(m_file);
+    m_file = Platform::InvalidFile;
     m_fileName.clear();
 }
 
@@ -158,11 +100,7 @@ void CDebug::setObserver(std::function<void(const QByteArray&)> observer)
 
 bool CDebug::isOpen() const
 {
-#ifdef Q_OS_WIN
-    return m_handle != nullptr;
-#else
-    return m_fd >= 0;
-#endif
+    return m_file != Platform::InvalidFile;
 }
 
 QString CDebug::fileName() const
@@ -175,14 +113,19 @@ void CDebug::WriteRaw(const char* data, qsizetype length)
     if (!isOpen() || length <= 0)
         return;
     std::lock_guard<std::mutex> guard(m_lock);
-#ifdef Q_OS_WIN
-    DWORD written = 0;
-    WriteFile(static_cast<HANDLE>(m_handle), data, DWORD(length), &written, nullptr);
-#else
-    // One write per line; a short or failed write is ignored, as the log must never stop the program.
-    const ssize_t ignored = ::write(m_fd, data, size_t(length));
-    (void)ignored;
-#endif
+    // One write per line. A failed or short write (a full disk) never stops the program, but the
+    // torn line is ended before the next one, so every later line reads whole.
+    if (m_torn) {
+        QByteArray mended;
+        mended.reserve(length + 2);
+        mended.append("\r\n", 2).append(data, length);
+        // Whatever part of it went out, the file does not end on a line end until all of it did.
+        m_torn = Platform::writeFile(m_file, mended.constData(), mended.size()) < mended.size();
+        return;
+    }
+    // Nothing written leaves the file ending where the last whole line ended.
+    const qint64 written = Platform::writeFile(m_file, data, length);
+    m_torn = written > 0 && written < length;
 }
 
 void CDebug::WriteLine(const QByteArray& text)

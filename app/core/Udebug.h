@@ -3,6 +3,8 @@
 // beside it. Each line is time-stamped and written with one system call, so the log is complete up
 // to the last line even if the program stops abruptly.
 
+#include "app/core/Uplatform.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -39,11 +41,9 @@ private:
     void close();
 
     QString m_fileName;
-#ifdef Q_OS_WIN
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    Platform::FileHandle m_file = Platform::InvalidFile;
+    // The last write stopped inside a line (a full disk): the next line starts on a line of its own.
+    bool m_torn = false;
     std::mutex m_lock;
     std::function<void(const QByteArray&)> m_observer;
 };

@@ -15,9 +15,11 @@ MessageBoxHandler g_handler = consoleMessageBox;
 
 } // namespace
 
-void SetMessageBoxHandler(MessageBoxHandler handler)
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
+    const MessageBoxHandler previous = g_handler;
     g_handler = handler ? handler : consoleMessageBox;
+    return previous;
 }
 
 int AppMessageBox(const QString& text, const QString& caption, unsigned style)

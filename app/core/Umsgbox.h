@@ -9,6 +9,7 @@
 enum : unsigned {
     MB_OK = 0x0,
     MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
     MB_ICONINFORMATION = 0x40,
 };
 
@@ -21,6 +22,6 @@ enum : int {
 
 using MessageBoxHandler = int (*)(const QString& text, const QString& caption, unsigned style);
 
-// Installs the handler; null restores the default one.
-void SetMessageBoxHandler(MessageBoxHandler handler);
+// Installs the handler; null restores the default one. Returns the handler in place before.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 int AppMessageBox(const QString& text, const QString& caption, unsigned style);

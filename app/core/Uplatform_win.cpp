@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <windows.h>
 #include <shellapi.h>
@@ -23,6 +24,12 @@ public:
         return result > 32;
     }
 
+    bool startProgram(const QString& file) override
+    {
+        // The shell starts a program file when it is opened.
+        return openDocument(file);
+    }
+
     bool hasProgramFor(const QString& file) override
     {
         wchar_t exe[MAX_PATH] = {};
@@ -31,14 +38,30 @@ public:
         return result != SE_ERR_NOASSOC;
     }
 
-    bool topLevelWindowExists(const QString& title) override
+    void findTopLevelWindow(const QString& title, QObject* context, std::function<void(bool)> answer) override
     {
-        return FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16())) != nullptr;
+        if (!context)
+            return;
+        // A look-up in the window manager's own list: quick, but answered like everywhere else.
+        const bool found = FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16())) != nullptr;
+        QTimer::singleShot(0, context, [answer, found] { answer(found); });
     }
 };
 
 WindowsShell g_systemShell;
 IShell* g_shell = nullptr;
+
+Platform::FileWriter& fileWriter()
+{
+    static Platform::FileWriter writer;
+    return writer;
+}
+
+qint64 fileTimeNs(const FILETIME& t)
+{
+    // 100 ns units.
+    return ((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+}
 } // namespace
 
 namespace Platform {
@@ -64,6 +87,71 @@ quint64 currentThreadId()
     return GetCurrentThreadId();
 }
 
+QString missingWindowSystem()
+{
+    // The desktop is always there for a program the user starts.
+    return QString();
+}
+
+bool endWithParent()
+{
+    // Windows ends a child with its parent only through a job object the parent sets up.
+    return false;
+}
+
+FileHandle openSharedFile(const QString& path, bool createNew)
+{
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ, nullptr, createNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? InvalidFile : FileHandle(h);
+}
+
+bool seekToEnd(FileHandle file)
+{
+    if (file == InvalidFile)
+        return false;
+    return SetFilePointer(HANDLE(file), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+}
+
+void closeFile(FileHandle file)
+{
+    if (file != InvalidFile)
+        CloseHandle(HANDLE(file));
+}
+
+qint64 writeFile(FileHandle file, const char* data, qint64 length)
+{
+    if (file == InvalidFile)
+        return -1;
+    if (const FileWriter& writer = fileWriter())
+        return writer(file, data, length);
+    DWORD written = 0;
+    if (!WriteFile(HANDLE(file), data, DWORD(length), &written, nullptr) && written == 0)
+        return -1;
+    return qint64(written);
+}
+
+FileWriter setFileWriter(FileWriter writer)
+{
+    FileWriter previous = std::move(fileWriter());
+    fileWriter() = std::move(writer);
+    return previous;
+}
+
+FileStamp fileStamp(const QString& path)
+{
+    FileStamp s;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), GetFileExInfoStandard, &data)
+        || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return s;
+    s.exists = true;
+    s.size = (qint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    s.mtimeNs = fileTimeNs(data.ftLastWriteTime);
+    s.ctimeNs = fileTimeNs(data.ftCreationTime);
+    return s;
+}
+
 } // namespace Platform
 
 CNamedMutex::~CNamedMutex()
@@ -81,21 +169,21 @@ CNamedMutex::Result CNamedMutex::create(const QString& name)
         CloseHandle(handle);
         return AlreadyExists;
     }
-    m_handle = handle;
+    m_handle = qintptr(handle);
     return Created;
 }
 
 void CNamedMutex::close()
 {
-    if (m_handle) {
-        CloseHandle(static_cast<HANDLE>(m_handle));
-        m_handle = nullptr;
+    if (m_handle != -1) {
+        CloseHandle(HANDLE(m_handle));
+        m_handle = -1;
     }
 }
 
 bool CNamedMutex::isHeld() const
 {
-    return m_handle != nullptr;
+    return m_handle != -1;
 }
 
 IShell& Shell()
@@ -103,7 +191,9 @@ IShell& Shell()
     return g_shell ? *g_shell : g_systemShell;
 }
 
-void SetShell(IShell* shell)
+IShell* SetShell(IShell* shell)
 {
+    IShell* previous = g_shell;
     g_shell = shell;
+    return previous;
 }

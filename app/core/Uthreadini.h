@@ -1,18 +1,23 @@
 #pragma once
 // The settings file reader and the lockable wrapper every part reads the settings through.
 
-#include <QHash>
+#include "app/core/Uplatform.h"
+
+#include <QByteArray>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // Reads a profile file (INI) with the rules of the home platform's profile functions: section and
 // key names match without regard to case, blanks around names and values are dropped, a value in
-// matching quotes loses them, lines starting with ";" are comments, at most 2047 characters of a
-// value are read, the first of repeated sections or keys wins, and a missing file is empty. The file
-// is parsed once and again only when it changes on disk.
+// matching quotes loses them, lines starting with ";" are comments, a section name runs to the last
+// "]" of its line and a line starting with "[" without one is ignored, at most 2047 characters of a
+// value are read, the first of repeated sections or keys wins, and a missing file is empty. A file
+// that starts with a byte-order mark is read as Unicode (UTF-8 or UTF-16); any other as ANSI. The
+// file is parsed once and again only when it changes on disk.
 class TIniFile
 {
 public:
@@ -32,29 +37,52 @@ public:
     static constexpr int MaxValueLength = 2047;
 
 private:
-    struct Stamp
+    // A piece of m_text.
+    struct Span
     {
-        bool exists = false;
-        qint64 size = 0;
-        qint64 mtimeNs = 0;
-        qint64 ctimeNs = 0;
-        quint64 inode = 0;
-        bool operator==(const Stamp& o) const
-        {
-            return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs && inode == o.inode;
-        }
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+    struct Section
+    {
+        Span name;
+        quint32 hash;
+    };
+    struct Entry
+    {
+        Span key;
+        Span value;
+        quint32 section; // index into m_sections
+        quint32 hash;    // of the section and the folded key
     };
 
-    Stamp currentStamp() const;
     void refresh();
-    void parse(const QByteArray& data);
-    const QString* find(const QString& section, const QString& key);
+    void clear();
+    void parse();
+    QString decode(Span span) const;
+    QString folded(Span span) const { return decode(span).toCaseFolded(); }
+    // Index of the section or entry with this folded name, or -1.
+    qint64 findSection(const QString& foldedName, quint32 hash) const;
+    qint64 findEntry(quint32 section, const QString& foldedKey, quint32 hash) const;
+    const Entry* find(const QString& section, const QString& key);
+    static void insertSlot(std::vector<quint32>& table, quint32 hash, quint32 index);
+    bool growSlots(std::vector<quint32>& table, size_t count, bool sections);
 
     QString m_fileName;
-    Stamp m_stamp;
+    Platform::FileStamp m_stamp;
     bool m_loaded = false;
     int m_parseCount = 0;
-    QHash<QString, QHash<QString, QString>> m_sections; // case-folded names
+
+    // The file's text, held once: ANSI bytes, or UTF-8 when the file is Unicode. Names and values
+    // are spans of it, decoded when read, so memory stays a small multiple of the file's size
+    // however many sections it has.
+    QByteArray m_text;
+    bool m_utf8 = false;
+    std::vector<Section> m_sections;
+    std::vector<Entry> m_entries;
+    // Open-addressed look-up tables of indices + 1 (0 is empty), sized to powers of two.
+    std::vector<quint32> m_sectionSlots;
+    std::vector<quint32> m_entrySlots;
 };
 
 class CThreadIni

@@ -87,8 +87,9 @@ bool TextToInt(const QString& text, qint32& value)
         value = negative ? qint32(-qint64(magnitude)) : qint32(magnitude);
     } else {
         // Hexadecimal covers the whole 32 bits, as the settings of the home platform do.
-        const qint32 bits = qint32(quint32(magnitude));
-        value = negative ? -bits : bits;
+        // Negated in unsigned arithmetic: "-0x80000000" is the smallest integer, not an overflow.
+        const quint32 bits = quint32(magnitude);
+        value = qint32(negative ? 0u - bits : bits);
     }
     return true;
 }

@@ -2,11 +2,16 @@
 
 #include "app/core/Udebug.h"
 #include "app/core/Uexception.h"
+#include "app/core/Uglobalvar.h"
+#include "app/core/Umsgbox.h"
+#include "app/gui/Ucaption.h"
+#include "app/gui/Umessagebox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
-#include <QMessageBox>
+#include <QWidget>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -16,7 +21,15 @@ TApplication::TApplication(int& argc, char** argv)
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        const bool result = QApplication::notify(receiver, event);
+        // The window system library names a window without caption after the program; the caption
+        // an empty setting gives stays empty.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) && receiver->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            if (widget->isWindow() && widget->windowTitle().isEmpty())
+                Caption::showExactly(widget);
+        }
+        return result;
     } catch (const std::exception& error) {
         ShowException(&error);
     } catch (...) {
@@ -33,9 +46,18 @@ void TApplication::ShowException(const std::exception* error)
     else if (error)
         text = QString::fromLocal8Bit(error->what());
     LogPrintf("Exception: %s", text.toLocal8Bit().constData());
-    QMessageBox box(QMessageBox::Critical, applicationName(), text, QMessageBox::Ok, activeWindow());
-    box.setObjectName(QStringLiteral("ExceptionBox"));
-    box.exec();
+    AppMessageBox(text, GlobalVar.AppTitle, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::configure()
+{
+    // No application display name: the window system would add it to every caption.
+    registerFallbackFonts();
+    QFont font(QStringLiteral("Tahoma"));
+    // 8 point on a 96 dpi screen, fixed in pixels: the windows' layouts are laid out in pixels.
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    MessageBox::install();
 }
 
 void TApplication::registerFallbackFonts()

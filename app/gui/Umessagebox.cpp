@@ -41,7 +41,9 @@ int show(const QString& text, const QString& caption, unsigned style)
     box.setWindowTitle(caption);
     box.setText(text);
     const bool yesNo = (style & 0xF) == MB_YESNO;
-    if (style & MB_ICONINFORMATION)
+    if ((style & 0xF0) == MB_ICONERROR)
+        box.setIcon(QMessageBox::Critical);
+    else if ((style & 0xF0) == MB_ICONINFORMATION)
         box.setIcon(QMessageBox::Information);
     else
         box.setIcon(QMessageBox::NoIcon);

@@ -4,6 +4,7 @@
 // chosen. Settings come from a SettingsFixture folder.
 
 #include "tests/common/FakeShell.h"
+#include "tests/common/MessageBoxGuard.h"
 #include "tests/common/SettingsFixture.h"
 #include "autorun/Uformautorun.h"
 #include "app/wizard/Uformmain.h"
@@ -28,8 +29,6 @@ public:
         for (const auto& f : files)
             settings.writeFile(f.first, f.second);
         settings.load(ini);
-        MessageBox::install();
-        SetShell(&shell);
         FormRes = new TFormRes(nullptr);
         FormRes->FormCreate();
         autorun = std::make_unique<TFormAutorun>();
@@ -48,10 +47,7 @@ public:
         autorun.reset();
         delete FormRes;
         FormRes = nullptr;
-        SetShell(nullptr);
         SetMainWindow(nullptr);
-        MessageBox::takeShown();
-        MessageBox::setNextAnswer(0);
         Timing::setScale(1.0);
     }
 
@@ -72,7 +68,8 @@ public:
     }
 
     SettingsFixture settings;
-    FakeShell shell;
+    MessageBoxGuard messageBoxes;
+    ScopedFakeShell shell;
     std::unique_ptr<TFormAutorun> autorun;
     std::unique_ptr<TFormMain> main;
 };

@@ -5,6 +5,7 @@
 // connect-timeout event; "wps STATUS" sends a WPS status event to each device's last client;
 // "quit" stops.
 
+#include "app/core/Uplatform.h"
 #include "tools/devsim/DevSimConfig.h"
 #include "tools/devsim/DevSimulator.h"
 
@@ -15,10 +16,6 @@
 #include <cstdio>
 
 #include <unistd.h>
-#ifdef __linux__
-#include <csignal>
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -67,10 +64,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "qlm-devsim: %s\n", qPrintable(error));
         return 2;
     }
-#ifdef __linux__
     if (settings.exitWithParent)
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
+        Platform::endWithParent();
 
     DevSimulator sim(settings);
     if (!sim.start(error)) {

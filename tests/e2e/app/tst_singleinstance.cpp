@@ -48,9 +48,26 @@ bool holdsInstanceLock(const QProcess& p)
     return false;
 }
 
-void start(QProcess& p, const QString& program)
+// A temporary folder of this test's own, so that copies started by others on the machine never
+// meet these.
+QString privateTemp()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+QProcessEnvironment programEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), privateTemp());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("QLM_ADAPTERS"), QStringLiteral("lo"));
+    return env;
+}
+
+void start(QProcess& p, const QString& program)
+{
+    QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setProgram(program);
@@ -120,7 +137,7 @@ private slots:
     {
         ProgramFolder folder("[Product]\nShortName=QLM-noscreen-" + QByteArray::number(QCoreApplication::applicationPid()) + "\n");
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = programEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -130,6 +147,41 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(readAll(folder.path(QStringLiteral("QLMSetup.Log"))).endsWith(") FAIL no display\r\n"));
+    }
+
+    void windowSystemThatCannotStartEndsWithZero_data()
+    {
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
+        QTest::addColumn<QString>("display");  // DISPLAY
+        // A display number nobody serves.
+        int unused = 900;
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+            ++unused;
+        QTest::newRow("unknown platform") << QStringLiteral("nonesuch") << QString();
+        QTest::newRow("screen that does not answer") << QString() << QStringLiteral(":%1").arg(unused);
+    }
+    void windowSystemThatCannotStartEndsWithZero()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        ProgramFolder folder("[Product]\nShortName=QLM-nows-" + QByteArray::number(QCoreApplication::applicationPid()) + "\n");
+        QProcess p;
+        QProcessEnvironment env = programEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+        p.start(folder.program, {});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray log = readAll(folder.path(QStringLiteral("QLMSetup.Log")));
+        const QList<QByteArray> lines = log.split('\n');
+        QVERIFY2(lines.size() >= 2 && lines[lines.size() - 2].contains(") FAIL window system: "), log.constData());
     }
 
     void aKilledCopyDoesNotBlockTheNext()

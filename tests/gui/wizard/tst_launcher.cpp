@@ -4,6 +4,8 @@
 #include "tests/common/ProgramFixture.h"
 #include "controls/Utrifacebtn.h"
 
+#include <QSignalSpy>
+
 namespace {
 const QByteArray kGuideIni = "[Product]\nUserGuide=Guide.pdf\nAcrobatReader=AdbeRdr.exe\nAcrobatReaderTitle=Reader Setup\n";
 const QList<QPair<QString, QByteArray>> kGuide = {{QStringLiteral("Guide.pdf"), "%PDF-1.4\n"}};
@@ -47,7 +49,9 @@ private slots:
         fx.autorun->BtnUG->click();
         QCOMPARE(MessageBox::takeShown(),
                  QStringList{QStringLiteral("QLMSetup|Acrobat Reader is not installed. Would you like to install it now?|4")});
-        QCOMPARE(fx.shell.opened, QStringList{fx.settings.dir() + QStringLiteral("/AdbeRdr.exe")});
+        // The installer is started as a program; nothing was opened as a document.
+        QCOMPARE(fx.shell.started, QStringList{fx.settings.dir() + QStringLiteral("/AdbeRdr.exe")});
+        QVERIFY(fx.shell.opened.isEmpty());
         QVERIFY(fx.autorun->TimerInstAcrobat->isActive());
         QCOMPARE(fx.autorun->TimerInstAcrobat->interval(), Timing::ms(10000));
 
@@ -71,6 +75,29 @@ private slots:
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
+    void installerWatchWaitsForTheWindowLook()
+    {
+        ProgramFixture fx(kGuideIni, kGuide);
+        Timing::setScale(0.01);
+        fx.shell.hasProgram = false;
+        fx.shell.holdAnswers = true;
+        MessageBox::setNextAnswer(IDYES);
+        fx.autorun->BtnUG->click();
+        QSignalSpy ticks(fx.autorun->TimerInstAcrobat, &QTimer::timeout);
+        QTRY_COMPARE(fx.shell.windowQueries, 1);
+        // The look is still out: later ticks neither ask again nor count as ticks without the window.
+        QTRY_VERIFY(ticks.count() >= 3);
+        QCOMPARE(fx.shell.windowQueries, 1);
+        QCOMPARE(fx.autorun->InstallerWatchCount(), 0);
+        // The answer arrives: it counts once, and the next tick asks again.
+        fx.shell.answerHeld(false);
+        QCOMPARE(fx.autorun->InstallerWatchCount(), 1);
+        QTRY_COMPARE(fx.shell.windowQueries, 2);
+        fx.shell.holdAnswers = false;
+        fx.shell.answerHeld(false);
+        QTRY_VERIFY(!fx.autorun->TimerInstAcrobat->isActive());
+    }
+
     void installerAnsweredNoOrMissing()
     {
         ProgramFixture fx(kGuideIni, kGuide);
@@ -78,6 +105,7 @@ private slots:
         MessageBox::setNextAnswer(IDNO);
         fx.autorun->BtnUG->click();
         QVERIFY(fx.shell.opened.isEmpty());
+        QVERIFY(fx.shell.started.isEmpty());
         QVERIFY(!fx.autorun->TimerInstAcrobat->isActive());
         MessageBox::takeShown();
 

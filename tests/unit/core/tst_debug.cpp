@@ -1,6 +1,7 @@
 // The support log: when it is written, where, and in which form.
 
 #include "app/core/Udebug.h"
+#include "tests/common/Guards.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,59 @@ private slots:
         CDebug second(program);
         QVERIFY(first.isOpen());
         QVERIFY(!second.isOpen());
+    }
+
+    void aLineTornAtAFullDiskIsEndedBeforeTheNext_data()
+    {
+        // How much of each line's write the disk takes, in order (-1 a failed write); later writes
+        // go whole. The lines written are "first" to "fourth".
+        QTest::addColumn<QList<qint64>>("accepted");
+        QTest::addColumn<QStringList>("lines"); // the file's lines after the start line
+        const QString torn = QStringLiteral("<torn>");
+        QTest::newRow("short write, then space again")
+            << QList<qint64>{10} << QStringList{torn, QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("fourth")};
+        QTest::newRow("short write, nothing, failure, then space") << QList<qint64>{10, 0, -1} << QStringList{torn, QStringLiteral("fourth")};
+        QTest::newRow("short write, then only the line end fits")
+            << QList<qint64>{10, 2} << QStringList{torn, QString(), QStringLiteral("third"), QStringLiteral("fourth")};
+        QTest::newRow("short write, then part of the next line")
+            << QList<qint64>{10, 7} << QStringList{torn, torn, QStringLiteral("third"), QStringLiteral("fourth")};
+        QTest::newRow("nothing written leaves no torn line")
+            << QList<qint64>{0, -1} << QStringList{QStringLiteral("third"), QStringLiteral("fourth")};
+    }
+    void aLineTornAtAFullDiskIsEndedBeforeTheNext()
+    {
+        QFETCH(QList<qint64>, accepted);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("QLMSetup.Log")));
+        // The disk as the log sees it: it takes what the list allows of each write after the start.
+        QByteArray disk;
+        bool started = false;
+        FileWriterGuard writer([&](Platform::FileHandle, const char* data, qint64 length) -> qint64 {
+            qint64 take = length;
+            if (started && !accepted.isEmpty())
+                take = accepted.takeFirst();
+            if (take < 0)
+                return -1;
+            disk.append(data, qMin(take, length));
+            return qMin(take, length);
+        });
+        CDebug log(dir.filePath(QStringLiteral("QLMSetup")));
+        QVERIFY(log.isOpen());
+        started = true;
+        for (const char* text : {"first", "second", "third", "fourth"})
+            log.WriteLine(text);
+
+        QVERIFY(disk.startsWith("\r\n("));
+        QVERIFY(disk.endsWith("\r\n"));
+        const QList<QByteArray> raw = disk.split('\n');
+        const QRegularExpression stamped(QStringLiteral("^\\(\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d 0x[0-9A-F]+\\) (.*)\r$"));
+        QStringList seen;
+        for (int i = 2; i < raw.size() - 1; ++i) { // after the empty line and the start line
+            const auto m = stamped.match(QString::fromLatin1(raw[i]));
+            seen << (m.hasMatch() ? m.captured(1) : raw[i] == "\r" ? QString() : QStringLiteral("<torn>"));
+        }
+        QCOMPARE(seen, lines);
     }
 
     void logPrintfFormatsAndSurvivesBadFormats()

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 QStringList g_boxes;
@@ -22,13 +24,16 @@ class TestGlobalVar : public QObject
 {
     Q_OBJECT
 
+    // Every test's message boxes are recorded, and the handler put back after it.
+    std::optional<MessageBoxHandlerGuard> m_boxes;
+
 private slots:
     void init()
     {
         g_boxes.clear();
-        SetMessageBoxHandler(&recordBox);
+        m_boxes.emplace(&recordBox);
     }
-    void cleanup() { SetMessageBoxHandler(nullptr); }
+    void cleanup() { m_boxes.reset(); }
 
     void builtInValuesBeforeAndWithoutSettings()
     {
@@ -186,12 +191,10 @@ private slots:
         if (createFile)
             fx.writeFile(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
         fx.load(ini);
-        FakeShell shell;
+        ScopedFakeShell shell;
         shell.hasProgram = hasProgram;
         shell.openResult = openWorks;
-        SetShell(&shell);
         QCOMPARE(GlobalVar.OpenUserGuide(), result);
-        SetShell(nullptr);
         if (result == 0)
             QCOMPARE(shell.opened, QStringList{fx.dir() + QStringLiteral("/guide.pdf")});
     }
@@ -201,10 +204,8 @@ private slots:
         SettingsFixture fx;
         fx.writeFile(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
         fx.load("[Product]\nUserGuide=" + (fx.dir() + QStringLiteral("/guide.pdf")).toLocal8Bit() + "\n");
-        FakeShell shell;
-        SetShell(&shell);
+        ScopedFakeShell shell;
         QCOMPARE(GlobalVar.OpenUserGuide(), 2);
-        SetShell(nullptr);
     }
 };
 

@@ -2,12 +2,50 @@
 
 #include "app/core/Uthreadini.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 // A literal with embedded zero bytes, whole.
 #define BYTES(literal) QByteArray(literal, int(sizeof(literal) - 1))
+
+namespace {
+// The bytes an editor writes for "Unicode" text, the byte-order mark included in the text.
+QByteArray utf16le(const char16_t* text)
+{
+    QByteArray bytes;
+    for (const char16_t* p = text; *p; ++p)
+        bytes.append(char(*p & 0xFF)).append(char(*p >> 8));
+    return bytes;
+}
+
+// Bytes of the heap in use, small blocks and large mapped ones.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+// Resident memory of the process now, and its high-water mark.
+qint64 residentNow()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+qint64 residentPeak()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+} // namespace
 
 class TestThreadIni : public QObject
 {
@@ -58,6 +96,25 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << "A" << "k" << def;
         QTest::newRow("binary file") << BYTES("\x00\xff[\x01\x02=\x00\n\xfe=\n[A\x00]\nk=v\x00w\n") << "A" << "k" << def;
         QTest::newRow("binary with a readable section") << BYTES("\x00\x01\x02\n[A]\nk=v\x00w\n") << "A" << "k" << "v";
+
+        // Headers as the profile functions see them.
+        QTest::newRow("header without ] is no header, keys stay above")
+            << QByteArray("[A]\nx=1\n[B\nk=v\n") << "A" << "k" << "v";
+        QTest::newRow("header without ] opens no section") << QByteArray("[A]\nx=1\n[B\nk=v\n") << "B" << "k" << def;
+        QTest::newRow("name runs to the last ]") << QByteArray("[A]B]\nk=v\n") << "A]B" << "k" << "v";
+        QTest::newRow("name is not cut at the first ]") << QByteArray("[A]B]\nk=v\n") << "A" << "k" << def;
+        QTest::newRow("text after the last ] ignored") << QByteArray("[A] ; note\nk=v\n") << "A" << "k" << "v";
+        QTest::newRow("empty brackets name the empty section") << QByteArray("[]\nk=v\n") << "" << "k" << "v";
+
+        // Files saved as Unicode by an editor.
+        QTest::newRow("UTF-8 mark, first section") << QByteArray("\xEF\xBB\xBF[Product]\nAppTitle=T\n") << "Product" << "AppTitle" << "T";
+        QTest::newRow("UTF-8 mark, text read as UTF-8")
+            << QByteArray("\xEF\xBB\xBF[A]\nk=caf\xC3\xA9 \xE2\x82\xAC\n") << "A" << "k" << QString::fromUtf8("café €");
+        QTest::newRow("UTF-16LE mark") << utf16le(u"\uFEFF[Product]\r\nAppTitle=Setup \u20AC\r\n[B]\r\nk=v\r\n") << "Product"
+                                       << "AppTitle" << QString::fromUtf8("Setup €");
+        QTest::newRow("UTF-16LE mark, later section") << utf16le(u"\uFEFF[Product]\r\nAppTitle=Setup\r\n[B]\r\nk=v\r\n") << "B"
+                                                      << "k" << "v";
+        QTest::newRow("UTF-16LE mark, case of names") << utf16le(u"\uFEFF[Product]\nAppTitle=T\n") << "PRODUCT" << "apptitle" << "T";
     }
 
     void readString()
@@ -134,6 +191,41 @@ private slots:
 
         QVERIFY(QFile::remove(path));
         QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")), QStringLiteral("gone"));
+    }
+
+    void memoryStaysNearTheFileSize()
+    {
+        // Many small sections, as a generated or damaged file may hold: the reader's memory must
+        // follow the file's size, not the number of sections.
+        constexpr int sections = 200000;
+        const QString path = m_dir.filePath(QStringLiteral("many.ini"));
+        qint64 fileSize = 0;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray chunk;
+            for (int i = 0; i < sections; ++i) {
+                chunk += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+                if (chunk.size() > 65536 || i == sections - 1) {
+                    fileSize += f.write(chunk);
+                    chunk.clear();
+                }
+            }
+        }
+        malloc_trim(0);
+        const qint64 heapBefore = heapInUse();
+        const qint64 residentBefore = residentNow();
+        QElapsedTimer clock;
+        clock.start();
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString(QStringLiteral("s199999"), QStringLiteral("K"), QString()), QStringLiteral("199999"));
+        QCOMPARE(ini.ReadString(QStringLiteral("S0"), QStringLiteral("k"), QString()), QStringLiteral("0"));
+        QVERIFY(!ini.SectionExists(QStringLiteral("S200000")));
+        const qint64 held = heapInUse() - heapBefore;
+        const qint64 peak = residentPeak() - residentBefore;
+        qInfo("file %lld bytes, held %lld bytes, peak %lld bytes, %lld ms", fileSize, held, peak, clock.elapsed());
+        QVERIFY2(held < 8 * fileSize, qPrintable(QStringLiteral("held %1 bytes for a file of %2").arg(held).arg(fileSize)));
+        QVERIFY2(peak < 8 * fileSize, qPrintable(QStringLiteral("peak %1 bytes for a file of %2").arg(peak).arg(fileSize)));
     }
 
     void lockIsReentrant()

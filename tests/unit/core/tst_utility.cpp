@@ -90,6 +90,39 @@ private slots:
         QCOMPARE(IsHexText(text), hex);
     }
 
+    void textToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+
+        QTest::newRow("smallest decimal") << "-2147483648" << true << int(-2147483647 - 1);
+        QTest::newRow("largest decimal") << "2147483647" << true << 2147483647;
+        QTest::newRow("decimal past the smallest") << "-2147483649" << false << 0;
+        QTest::newRow("decimal past the largest") << "2147483648" << false << 0;
+        QTest::newRow("negated smallest hex") << "-0x80000000" << true << int(-2147483647 - 1);
+        QTest::newRow("negated smallest dollar hex") << "-$80000000" << true << int(-2147483647 - 1);
+        QTest::newRow("hex covers all 32 bits") << "0xFFFFFFFF" << true << -1;
+        QTest::newRow("negated all-ones hex") << "-0xFFFFFFFF" << true << 1;
+        QTest::newRow("negated high hex") << "-0x80000001" << true << 2147483647;
+        QTest::newRow("hex past 32 bits") << "0x100000000" << false << 0;
+    }
+    void textToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        qint32 result = 12345;
+        QCOMPARE(TextToInt(text, result), ok);
+        if (ok)
+            QCOMPARE(result, value);
+        // The layout lists read their numbers the same way.
+        qint32 listed[2] = {0, 0};
+        QCOMPARE(ParseIntList(text + QStringLiteral(",7"), listed, 2), ok ? 2 : 1);
+        if (ok)
+            QCOMPARE(listed[0], value);
+    }
+
     void parseIntList_data()
     {
         QTest::addColumn<QString>("text");

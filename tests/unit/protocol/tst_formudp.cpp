@@ -1,6 +1,7 @@
 // The engine's receive side: the checks every datagram passes, the reply handlers and what they
 // post, the device table, the wait timer and the sockets' life.
 
+#include "tests/common/Guards.h"
 #include "tests/unit/protocol/EngineFixture.h"
 
 #include <QElapsedTimer>
@@ -495,7 +496,7 @@ private slots:
     {
         static QList<QStringList> boxes;
         boxes.clear();
-        SetMessageBoxHandler([](const QString& text, const QString& caption, unsigned style) {
+        MessageBoxHandlerGuard handler([](const QString& text, const QString& caption, unsigned style) {
             boxes.append({text, caption, QString::number(style)});
             return int(IDOK);
         });
@@ -503,7 +504,6 @@ private slots:
         GlobalVar.AppTitle = QStringLiteral("Setup");
         f.adapters.list.clear();
         QVERIFY(!f.engine->SendDiscover(4000, true));
-        SetMessageBoxHandler(nullptr);
         QCOMPARE(f.lines(), (QByteArrayList{"TFormUDP::SendDiscover()", "TFormUDP::SendDiscover() FAIL init interface"}));
         QCOMPARE(boxes, (QList<QStringList>{{QStringLiteral("Unable to initialize adapter interface."), QStringLiteral("Setup"),
                                              QStringLiteral("0")}}));
