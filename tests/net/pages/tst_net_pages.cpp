@@ -460,8 +460,9 @@ private slots:
             results.append(e.value(QStringLiteral("result")).toInt());
         QCOMPARE(results, (QList<int>{0, 0, 1, 1}));
         QCOMPARE(journalTlv(chosen->entries(QStringLiteral("rx"), QStringLiteral("login")).last(), QStringLiteral("DEV_MAC")).toString(), chosenMac);
-        // The other device heard the right login but it named the chosen one; it logged no one in
-        // and answered no read.
+        // The other device could not read the wrong password's login either and refused it, as
+        // the chosen one did; the right login named the chosen device, so it logged no one in and
+        // answered nothing else.
         QCOMPARE(other->entries(QStringLiteral("rx"), QStringLiteral("login")).last().value(QStringLiteral("note")).toString(),
                  QStringLiteral("login for another device"));
         for (const QJsonObject& e : other->entries(QStringLiteral("tx"))) {
