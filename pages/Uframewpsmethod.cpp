@@ -165,6 +165,8 @@ bool TFrameWPSMethod::AppMessage(CAppMessage* message)
         if (kind == REQ_WPS_PBC || kind == REQ_WPS_PIN) {
             if (message->lParam != 0) {
                 m_acceptStatus = true;
+                // Armed afresh for each accepted request, on the program's clock as it is now.
+                Timing::setInterval(*TimerTimerout, WPS_OUTCOME_LIMIT);
                 TimerTimerout->start();
             } else {
                 EndProgress(2);
