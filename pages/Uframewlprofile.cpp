@@ -1,5 +1,6 @@
 #include "pages/Uframewlprofile.h"
 
+#include "app/core/Udebug.h"
 #include "app/core/Uglobalvar.h"
 #include "pages/Uframewlprofconfirm.h"
 #include "pages/Uframewlprofpsk.h"
@@ -74,6 +75,7 @@ bool TFrameWlProfile::ShowSubPage(TFrameBase* target, int direction)
     target->repaint();
     target->PageShown(former, direction, 0);
     CurSubPage = target;
+    LogPrintf("TFrameWlProfile::ShowSubPage() %s", qPrintable(target->objectName()));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "app/wizard/Uformmain.h"
 
+#include "app/core/Udebug.h"
+
 #include "app/gui/Uformres.h"
 #include "pages/Uframedevipcfg.h"
 #include "pages/Uframedevlist.h"
@@ -328,5 +330,7 @@ bool TFormMain::SwitchPage(TFrameBase* target, int direction, LPARAM param)
         target->PageShown(former, direction, param);
     }
     CurPage = target;
+    // Support staff follow the user's way through the pages in the log.
+    LogPrintf("TFormMain::SwitchPage() %s", target ? qPrintable(target->objectName()) : "none");
     return true;
 }
