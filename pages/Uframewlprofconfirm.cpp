@@ -202,7 +202,10 @@ void TFrameWlProfConfirm::BtnSaveClick()
     // half-way leaves the previous file as it was.
     QSaveFile file(fileName);
     const QByteArray bytes = SettingsFileText();
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // The buffered bytes are flushed and checked before the commit: a commit alone reports success
+    // even when the disk took only part of them.
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+        && file.commit();
     if (!saved) {
         const QString reason = file.errorString();
         LogPrintf("TFrameWlProfConfirm::BtnSaveClick() FAIL %s: %s", qPrintable(fileName), qPrintable(reason));

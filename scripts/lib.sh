@@ -7,11 +7,11 @@ BUILD_DIR="${QLM_BUILD_DIR:-$ROOT/build}"
 # Debian packages the build, the program and the tests need.
 QLM_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev libxcb1-dev
     fonts-wine fontconfig
     xvfb xauth xdotool x11-utils x11-apps xdg-utils
     iproute2 nftables iptables procps
-    python3
+    python3 poppler-utils
 )
 
 qlm_sudo() {

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,8 @@ private slots:
     void confirmRowsAndFile_data();
     void confirmRowsAndFile();
     void saveReplacesOnlyWhenComplete();
+    void saveFailureKeepsTheOldFile_data();
+    void saveFailureKeepsTheOldFile();
     void printHoldsTheRows();
     void wpsPage();
 
@@ -385,26 +389,59 @@ void TstWlPages::saveReplacesOnlyWhenComplete()
     QVERIFY(first.startsWith("Network Settings\r\n"));
     QVERIFY(!first.contains('x'));
 
-    // A folder the program may not write to: the old file stays whole and a box names the file.
-    if (::geteuid() != 0) {
-        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0500) == 0);
-    } else {
-        // Root writes anywhere; a file name inside a plain file cannot be created by anyone.
-        FileDialog::setNextAnswer(path + QStringLiteral("/inside.txt"));
-    }
-    if (::geteuid() != 0)
-        FileDialog::setNextAnswer(path);
+}
+
+void TstWlPages::saveFailureKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("disk full") << "full";
+    QTest::newRow("read-only folder") << "read-only";
+}
+
+void TstWlPages::saveFailureKeepsTheOldFile()
+{
+    QFETCH(QString, cause);
+    if (cause == QLatin1String("read-only") && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders; the full disk row covers the failing write");
+    Hooks hooks;
+    auto page = makePage<TFrameWlProfConfirm>();
     SetRecordText(GlobalVar.NewWlConfig.WL_SSID, "second");
+    GlobalVar.NewWlConfig.WL_SECURITY_MODE = 0;
     page->CanEnterPage(nullptr, DIR_NEXT, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.txt"));
+    const QByteArray previous = "Network Settings\r\n\tthe settings saved last time\r\n";
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(previous);
+    old.close();
+
+    FileDialog::setNextAnswer(path);
     MessageBox::setNextAnswer(IDOK);
-    page->BtnSave->click();
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    if (cause == QLatin1String("full")) {
+        // A disk that takes no more than 20 bytes of any file: the write fails part-way.
+        struct rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = before;
+        tiny.rlim_cur = 20;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+        page->BtnSave->click();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    } else {
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0500) == 0);
+        page->BtnSave->click();
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    }
     const QStringList boxes = hooks.boxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(QStringLiteral("Unable to save the configuration settings.")), qPrintable(boxes.first()));
-    QVERIFY2(boxes.first().contains(QStringLiteral("sheet.txt")), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(path), qPrintable(boxes.first()));
     QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), first);
+    QCOMPARE(old.readAll(), previous);
+    // Nothing of the failed attempt is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.txt")});
 }
 
 void TstWlPages::printHoldsTheRows()
