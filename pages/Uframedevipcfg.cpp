@@ -24,14 +24,6 @@ TFrameIPEditRect* AddressControl(QWidget* parent, const char* name, const QRect&
     return control;
 }
 
-QRadioButton* Choice(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(bounds);
-    return button;
-}
-
 // An address control shows a non-zero address in dotted decimal and 0 as empty boxes.
 void ShowAddress(TFrameIPEditRect* control, quint32 address)
 {
@@ -63,14 +55,12 @@ TFrameDevIPCfg::TFrameDevIPCfg(QWidget* parent)
     IPEditDNS2 = AddressControl(group, "IPEditDNS2", QRect(434, 83, 116, 21));
     for (QWidget* hidden : std::initializer_list<QWidget*>{LbDNS1, IPEditDNS1, LbDNS2, IPEditDNS2})
         hidden->hide();
-    LbStaticIPInfo = CreateLabel(group, "LbStaticIPInfo",
+    LbStaticIPInfo = CreateNote(group, "LbStaticIPInfo",
         QStringLiteral("Note: Please refer to your computer\u2019s user guide regarding management of "
                        "\u2018Static IP Address\u2019 information."),
         QRect(74, 152, 455, 56));
-    LbStaticIPInfo->setWordWrap(true);
-    LbStaticIPInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    RBtnDHCP = Choice(group, "RBtnDHCP", QStringLiteral("Obtain network settings automatically"), QRect(16, 214, 225, 17));
-    RBtnStatic = Choice(group, "RBtnStatic", QStringLiteral("Specify network settings"), QRect(16, 237, 225, 17));
+    RBtnDHCP = CreateChoice(group, "RBtnDHCP", QStringLiteral("Obtain network settings automatically"), QRect(16, 214, 225, 17));
+    RBtnStatic = CreateChoice(group, "RBtnStatic", QStringLiteral("Specify network settings"), QRect(16, 237, 225, 17));
     RBtnDHCP->hide();
     RBtnStatic->hide();
     LbClickNext = CreateLabel(group, "LbClickNext", QStringLiteral("Click Next to continue"), QRect(333, 236, 201, 13));

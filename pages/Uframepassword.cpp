@@ -22,12 +22,8 @@ TFramePassword::TFramePassword(QWidget* parent)
 {
     ImgBG = CreatePageBackground(this);
     GBoxPassword = CreatePageGroup(this, "GBoxPassword");
-    LbPassword = CreateLabel(GBoxPassword, "LbPassword", QStringLiteral("Password:"), QRect(32, 88, 121, 13));
-    LbPassword->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EdtPassword = new QLineEdit(GBoxPassword);
-    EdtPassword->setObjectName(QStringLiteral("EdtPassword"));
-    EdtPassword->setGeometry(160, 85, 313, 21);
-    EdtPassword->setMaxLength(kPasswordLength);
+    LbPassword = CreateFieldCaption(GBoxPassword, "LbPassword", QStringLiteral("Password:"), 88);
+    EdtPassword = CreateEdit(GBoxPassword, "EdtPassword", QRect(160, 85, 313, 21), kPasswordLength);
     EdtPassword->setEchoMode(QLineEdit::Password);
     ShowPasswordAsStars(EdtPassword);
     LbInfo1 = CreateLabel(GBoxPassword, "LbInfo1",

@@ -36,22 +36,6 @@ QLabel* BoldLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-QLabel* InfoLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    QLabel* label = CreateLabel(parent, name, text, bounds);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QRadioButton* Choice(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(bounds);
-    return button;
-}
-
 } // namespace
 
 TFrameSetupMethod::TFrameSetupMethod(QWidget* parent)
@@ -71,21 +55,21 @@ TFrameSetupMethod::TFrameSetupMethod(QWidget* parent)
     LblMask = ValueLabel(group, "LblMask", QRect(183, 54, 105, 13));
     LbGateway = BoldLabel(group, "LbGateway", QStringLiteral("Gateway:"), QRect(71, 73, 106, 13));
     LblGateway = ValueLabel(group, "LblGateway", QRect(183, 73, 105, 13));
-    RBtnSetIPDHCP = Choice(group, "RBtnSetIPDHCP", QStringLiteral("\u2018Dynamic IP Address\u2019 Configuration"),
+    RBtnSetIPDHCP = CreateChoice(group, "RBtnSetIPDHCP", QStringLiteral("\u2018Dynamic IP Address\u2019 Configuration"),
         QRect(32, 96, 434, 17));
-    LbDHCPInfo = InfoLabel(group, "LbDHCPInfo",
+    LbDHCPInfo = CreateNote(group, "LbDHCPInfo",
         QStringLiteral("With this setting the 300Mbps Wireless ZephraneTM will attain an IP address automatically. "
                        "This setting is recommend for most users."),
         QRect(48, 115, 486, 34));
-    RBtnSetIP = Choice(group, "RBtnSetIP", QStringLiteral("\u2018Static IP Address\u2019 Configuration"), QRect(32, 155, 434, 17));
-    LbSetIPInfo = InfoLabel(group, "LbSetIPInfo",
+    RBtnSetIP = CreateChoice(group, "RBtnSetIP", QStringLiteral("\u2018Static IP Address\u2019 Configuration"), QRect(32, 155, 434, 17));
+    LbSetIPInfo = CreateNote(group, "LbSetIPInfo",
         QStringLiteral("With this setting the 300Mbps Wireless ZephraneTM will maintain a specific IP Address that does "
                        "not change. An additional step of inputting the specific IP Address is required. This feature "
                        "is recommended for advanced users only. "),
         QRect(48, 174, 486, 48));
-    RBtnSetWireless = Choice(group, "RBtnSetWireless", QStringLiteral("Wireless Configuration"), QRect(410, 35, 140, 17));
-    RBtnWebUI = Choice(group, "RBtnWebUI", QStringLiteral("Go to web UI"), QRect(410, 58, 140, 17));
-    RBtnSetAdvance = Choice(group, "RBtnSetAdvance", QStringLiteral("Advanced setting"), QRect(410, 81, 140, 17));
+    RBtnSetWireless = CreateChoice(group, "RBtnSetWireless", QStringLiteral("Wireless Configuration"), QRect(410, 35, 140, 17));
+    RBtnWebUI = CreateChoice(group, "RBtnWebUI", QStringLiteral("Go to web UI"), QRect(410, 58, 140, 17));
+    RBtnSetAdvance = CreateChoice(group, "RBtnSetAdvance", QStringLiteral("Advanced setting"), QRect(410, 81, 140, 17));
     for (QRadioButton* hidden : {RBtnSetWireless, RBtnWebUI, RBtnSetAdvance})
         hidden->hide();
     LbClickNext = CreateLabel(group, "LbClickNext", QStringLiteral("Click Next to continue"), QRect(333, 236, 201, 13));

@@ -19,20 +19,14 @@ TFrameSetWlMethod::TFrameSetWlMethod(QWidget* parent)
     QFont bold = LbSetWlInfo->font();
     bold.setBold(true);
     LbSetWlInfo->setFont(bold);
-    RBtnManual = new QRadioButton(QStringLiteral("Manual Setup"), group);
-    RBtnManual->setObjectName(QStringLiteral("RBtnManual"));
-    RBtnManual->setGeometry(48, 56, 400, 17);
-    RBtnWPS = new QRadioButton(QStringLiteral("Wi-Fi Protected Setup (WPS)"), group);
-    RBtnWPS->setObjectName(QStringLiteral("RBtnWPS"));
-    RBtnWPS->setGeometry(48, 88, 400, 17);
-    LbSetWlMsg = CreateLabel(group, "LbSetWlMsg",
+    RBtnManual = CreateChoice(group, "RBtnManual", QStringLiteral("Manual Setup"), QRect(48, 56, 400, 17));
+    RBtnWPS = CreateChoice(group, "RBtnWPS", QStringLiteral("Wi-Fi Protected Setup (WPS)"), QRect(48, 88, 400, 17));
+    LbSetWlMsg = CreateNote(group, "LbSetWlMsg",
         QStringLiteral("WPS automates the setup process between this device and another wireless adapter that supports "
                        "WPS. Please note that your wireless adapter must support WPS in order for this technology to "
                        "work. Not all adapters support WPS. Please refer to your wireless adapter\u2019s user guide to "
                        "confirm this feature is support."),
         QRect(64, 112, 441, 90));
-    LbSetWlMsg->setWordWrap(true);
-    LbSetWlMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LbClickNext = CreateLabel(group, "LbClickNext", QStringLiteral("Click Next to continue"), QRect(333, 236, 201, 13));
     LbClickNext->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QWidget::setTabOrder(RBtnManual, RBtnWPS);

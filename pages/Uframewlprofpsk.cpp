@@ -13,30 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QLabel* Caption(QWidget* parent, const char* name, const QString& text, int top)
-{
-    QLabel* label = CreateLabel(parent, name, text, QRect(32, top, 121, 13));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
-
 TFrameWlProfPSK::TFrameWlProfPSK(QWidget* parent)
     : TFrameBase(parent)
 {
     ImgBG = CreatePageBackground(this);
     GBoxPSK = CreatePageGroup(this, "GBoxPSK", QStringLiteral("Wireless Security"));
-    LbWPAMode = Caption(GBoxPSK, "LbWPAMode", QStringLiteral("WPA Mode:"), 64);
+    LbWPAMode = CreateFieldCaption(GBoxPSK, "LbWPAMode", QStringLiteral("WPA Mode:"), 64);
     CmbWPAMode = CreateCombo(GBoxPSK, "CmbWPAMode", QRect(160, 61, 185, 21));
-    LbPassphrase = Caption(GBoxPSK, "LbPassphrase", QStringLiteral("Pre-Shared Key:"), 96);
-    EdtPassphrase = new QLineEdit(GBoxPSK);
-    EdtPassphrase->setObjectName(QStringLiteral("EdtPassphrase"));
-    EdtPassphrase->setGeometry(160, 93, 313, 21);
-    EdtPassphrase->setMaxLength(PSK_HEX_LEN);
-    LbCipher = Caption(GBoxPSK, "LbCipher", QStringLiteral("Cipher Type:"), 128);
+    LbPassphrase = CreateFieldCaption(GBoxPSK, "LbPassphrase", QStringLiteral("Pre-Shared Key:"), 96);
+    EdtPassphrase = CreateEdit(GBoxPSK, "EdtPassphrase", QRect(160, 93, 313, 21), PSK_HEX_LEN);
+    LbCipher = CreateFieldCaption(GBoxPSK, "LbCipher", QStringLiteral("Cipher Type:"), 128);
     CmbCipher = CreateCombo(GBoxPSK, "CmbCipher", QRect(160, 125, 185, 21));
     QWidget::setTabOrder(CmbWPAMode, EdtPassphrase);
     QWidget::setTabOrder(EdtPassphrase, CmbCipher);

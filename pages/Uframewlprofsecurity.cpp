@@ -17,8 +17,7 @@ TFrameWlProfSecurity::TFrameWlProfSecurity(QWidget* parent)
 {
     ImgBG = CreatePageBackground(this);
     GBoxSecurity = CreatePageGroup(this, "GBoxSecurity", QStringLiteral("Wireless Security"));
-    LbSecurity = CreateLabel(GBoxSecurity, "LbSecurity", QStringLiteral("Security Mode:"), QRect(32, 88, 121, 13));
-    LbSecurity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbSecurity = CreateFieldCaption(GBoxSecurity, "LbSecurity", QStringLiteral("Security Mode:"), 88);
     CmbSecurity = CreateCombo(GBoxSecurity, "CmbSecurity", QRect(160, 85, 185, 21));
 
     const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });

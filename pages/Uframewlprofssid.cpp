@@ -20,12 +20,8 @@ TFrameWlProfSSID::TFrameWlProfSSID(QWidget* parent)
 {
     ImgBG = CreatePageBackground(this);
     GBoxSSID = CreatePageGroup(this, "GBoxSSID", QStringLiteral("Wireless Network"));
-    LbSSID = CreateLabel(GBoxSSID, "LbSSID", QStringLiteral("SSID:"), QRect(32, 88, 121, 13));
-    LbSSID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EdtSSID = new QLineEdit(GBoxSSID);
-    EdtSSID->setObjectName(QStringLiteral("EdtSSID"));
-    EdtSSID->setGeometry(160, 85, 313, 21);
-    EdtSSID->setMaxLength(kSsidLength);
+    LbSSID = CreateFieldCaption(GBoxSSID, "LbSSID", QStringLiteral("SSID:"), 88);
+    EdtSSID = CreateEdit(GBoxSSID, "EdtSSID", QRect(160, 85, 313, 21), kSsidLength);
 
     const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
     BtnExit = buttons.BtnExit;

@@ -13,30 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QLabel* Caption(QWidget* parent, const char* name, const QString& text, int top)
-{
-    QLabel* label = CreateLabel(parent, name, text, QRect(32, top, 121, 13));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
-
 TFrameWlProfWEP::TFrameWlProfWEP(QWidget* parent)
     : TFrameBase(parent)
 {
     ImgBG = CreatePageBackground(this);
     GBoxWEP = CreatePageGroup(this, "GBoxWEP", QStringLiteral("Wireless Security"));
-    LbWEP = Caption(GBoxWEP, "LbWEP", QStringLiteral("WEP Key Length:"), 64);
+    LbWEP = CreateFieldCaption(GBoxWEP, "LbWEP", QStringLiteral("WEP Key Length:"), 64);
     CmbWEP = CreateCombo(GBoxWEP, "CmbWEP", QRect(160, 61, 185, 21));
-    LbWEPKey = Caption(GBoxWEP, "LbWEPKey", QStringLiteral("WEP Key:"), 96);
-    EdtKey1 = new QLineEdit(GBoxWEP);
-    EdtKey1->setObjectName(QStringLiteral("EdtKey1"));
-    EdtKey1->setGeometry(160, 93, 313, 21);
-    EdtKey1->setMaxLength(WEP64_HEX_LEN);
-    LbAuthen = Caption(GBoxWEP, "LbAuthen", QStringLiteral("Authentication:"), 128);
+    LbWEPKey = CreateFieldCaption(GBoxWEP, "LbWEPKey", QStringLiteral("WEP Key:"), 96);
+    EdtKey1 = CreateEdit(GBoxWEP, "EdtKey1", QRect(160, 93, 313, 21), WEP64_HEX_LEN);
+    LbAuthen = CreateFieldCaption(GBoxWEP, "LbAuthen", QStringLiteral("Authentication:"), 128);
     CmbAuthen = CreateCombo(GBoxWEP, "CmbAuthen", QRect(160, 125, 185, 21));
     QWidget::setTabOrder(CmbWEP, EdtKey1);
     QWidget::setTabOrder(EdtKey1, CmbAuthen);

@@ -24,14 +24,6 @@ namespace {
 
 constexpr int kPinLength = 8;
 
-QLabel* Info(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
-{
-    QLabel* label = CreateLabel(parent, name, text, bounds);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 } // namespace
 
 TFrameWPSMethod::TFrameWPSMethod(QWidget* parent)
@@ -40,25 +32,18 @@ TFrameWPSMethod::TFrameWPSMethod(QWidget* parent)
     ImgBG = CreatePageBackground(this);
     GBoxWPSMethod = CreatePageGroup(this, "GBoxWPSMethod", QStringLiteral("Wi-Fi Protected Setup"));
     QWidget* group = GBoxWPSMethod;
-    RBtnPBC = new QRadioButton(QStringLiteral("Push Button Method"), group);
-    RBtnPBC->setObjectName(QStringLiteral("RBtnPBC"));
-    RBtnPBC->setGeometry(72, 32, 400, 17);
-    LbPBCInfo = Info(group, "LbPBCInfo",
+    RBtnPBC = CreateChoice(group, "RBtnPBC", QStringLiteral("Push Button Method"), QRect(72, 32, 400, 17));
+    LbPBCInfo = CreateNote(group, "LbPBCInfo",
         QStringLiteral("This devise and an adapter is setup automatically by pushing the WPS buttons on each "
                        "respective device. The Push Button Method is recommended."),
         QRect(90, 52, 430, 34));
-    RBtnPIN = new QRadioButton(QStringLiteral("PIN Method"), group);
-    RBtnPIN->setObjectName(QStringLiteral("RBtnPIN"));
-    RBtnPIN->setGeometry(72, 95, 400, 17);
+    RBtnPIN = CreateChoice(group, "RBtnPIN", QStringLiteral("PIN Method"), QRect(72, 95, 400, 17));
     LbDevPIN = CreateLabel(group, "LbDevPIN", QStringLiteral("Wireless Device PIN:"), QRect(90, 120, 120, 13));
-    EdtPIN = new QLineEdit(group);
-    EdtPIN->setObjectName(QStringLiteral("EdtPIN"));
-    EdtPIN->setGeometry(214, 116, 121, 21);
-    EdtPIN->setMaxLength(kPinLength);
-    LbPINInfo = Info(group, "LbPINInfo",
+    EdtPIN = CreateEdit(group, "EdtPIN", QRect(214, 116, 121, 21), kPinLength);
+    LbPINInfo = CreateNote(group, "LbPINInfo",
         QStringLiteral("This devise and an adapter is setup by imputing the PIN number from each respective device. "),
         QRect(90, 143, 430, 30));
-    LbWPSMethodMsg = Info(group, "LbWPSMethodMsg",
+    LbWPSMethodMsg = CreateNote(group, "LbWPSMethodMsg",
         QStringLiteral("When using Wi-Fi Protected Setup, select the one of the two options available, refer to your "
                        "User\u2019s Guide for further instructions."),
         QRect(32, 190, 490, 40));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QRadioButton>
 
 TImage* CreatePageBackground(QWidget* page)
 {
@@ -140,4 +141,36 @@ void ShowPasswordAsStars(QLineEdit* edit)
     style->setParent(edit);
     edit->setStyle(style);
     edit->setEchoMode(QLineEdit::Password);
+}
+
+QLabel* CreateFieldCaption(QWidget* parent, const char* name, const QString& text, int top)
+{
+    QLabel* label = CreateLabel(parent, name, text, QRect(32, top, 121, 13));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* CreateNote(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
+{
+    QLabel* label = CreateLabel(parent, name, text, bounds);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QRadioButton* CreateChoice(QWidget* parent, const char* name, const QString& text, const QRect& bounds)
+{
+    auto* button = new QRadioButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(bounds);
+    return button;
+}
+
+QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& bounds, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(bounds);
+    edit->setMaxLength(maxLength);
+    return edit;
 }

@@ -78,3 +78,14 @@ class QLineEdit;
 
 // Every character of a password box shows as "*", whatever the style would draw.
 void ShowPasswordAsStars(QLineEdit* edit);
+
+class QRadioButton;
+
+// The caption of an input field, right-aligned at the left of the group box (32, top, 121, 13).
+QLabel* CreateFieldCaption(QWidget* parent, const char* name, const QString& text, int top);
+// A word-wrapped explanation, its text from the top left of its place.
+QLabel* CreateNote(QWidget* parent, const char* name, const QString& text, const QRect& bounds);
+// One choice of a group of radio buttons.
+QRadioButton* CreateChoice(QWidget* parent, const char* name, const QString& text, const QRect& bounds);
+// A one-line edit box taking at most maxLength characters.
+QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& bounds, int maxLength);
