@@ -62,6 +62,15 @@ bool TFrameWlProfile::CanEnterPage(TFrameBase* from, int direction, LPARAM param
     return TFrameBase::CanEnterPage(from, direction, param);
 }
 
+void TFrameWlProfile::PageShown(TFrameBase* from, int direction, LPARAM param)
+{
+    TFrameBase::PageShown(from, direction, param);
+    // The sub-page was shown while the container itself was still hidden, so it could not take
+    // the keyboard focus then; now that it can be seen it is told again.
+    if (CurSubPage)
+        CurSubPage->PageShown(CurSubPage->PrevPage, direction, param);
+}
+
 bool TFrameWlProfile::ShowSubPage(TFrameBase* target, int direction)
 {
     if (!target || !target->CanEnterPage(CurSubPage, direction, 0))

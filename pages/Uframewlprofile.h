@@ -31,6 +31,7 @@ public:
     void InitPage() override;
     void ReleasePage() override;
     bool CanEnterPage(TFrameBase* from, int direction, LPARAM param) override;
+    void PageShown(TFrameBase* from, int direction, LPARAM param) override;
 
     // Moves inside the profile: true when the wizard must leave the container in that direction.
     bool Step(bool forward);

@@ -4,6 +4,7 @@
 #include "pages/Uframedevlist.h"
 #include "pages/Uframelicense.h"
 #include "pages/Uframesetupmethod.h"
+#include "pages/Uframesetwlmethod.h"
 #include "pages/Uframesuccess.h"
 #include "pages/Uframetutorial.h"
 #include "pages/Uframewlprofconfirm.h"
@@ -16,6 +17,7 @@
 #include "pages/Upagekit.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QMouseEvent>
 #include <QTextEdit>
@@ -306,6 +308,23 @@ private slots:
         QCOMPARE(FormMain->Page(PageId::Success), static_cast<TFrameBase*>(FormMain->FrameSuccess1));
         QCOMPARE(FormMain->PlaceOf(FormMain->FrameDevList1), PageId::DevList);
         QCOMPARE(FormMain->Page(PageId::WlProfile), static_cast<TFrameBase*>(FormMain->FrameWlProfile1));
+    }
+
+    void profileStartsWithTheFocusInTheSsidBox()
+    {
+        // The SSID page is shown inside the container before the container itself shows; the
+        // box must still have the keyboard focus once the user sees it.
+        ProgramFixture fx(kLicenseIni, kLicenseFile);
+        FormMain->show();
+        FormMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FormMain));
+        FormMain->FrameLicense1->ChkAccept->setChecked(true);
+        QVERIFY(FormMain->SwitchPage(FormMain->FrameSetWlMethod1, DIR_NEXT, 0));
+        GlobalVar.WlMethod = 1;
+        FormMain->GoNext(0);
+        QCOMPARE(FormMain->CurPage, static_cast<TFrameBase*>(FormMain->FrameWlProfile1));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FormMain->FrameWlProfile1->FrameWlProfSSID1->EdtSSID));
+        FormMain->hide();
     }
 
     void pageFlow_data()
