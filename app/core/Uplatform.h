@@ -25,6 +25,10 @@ QString missingWindowSystem();
 // a test must not outlive it). False where the system offers no such request.
 bool endWithParent();
 
+// Asks on the user's terminal for a line that is not shown while typed (a password); false when
+// the process has no terminal to ask on.
+bool readSecretFromTerminal(const QString& prompt, QString& secret);
+
 // Files written by the support log. A handle is a system file handle, InvalidFile when none.
 using FileHandle = qintptr;
 constexpr FileHandle InvalidFile = -1;

@@ -18,6 +18,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -243,6 +244,34 @@ QString missingWindowSystem()
 bool endWithParent()
 {
     return ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0;
+}
+
+bool readSecretFromTerminal(const QString& prompt, QString& secret)
+{
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios saved{};
+    const bool haveTerm = ::tcgetattr(fd, &saved) == 0;
+    if (haveTerm) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    const QByteArray p = prompt.toLocal8Bit();
+    (void)!::write(fd, p.constData(), size_t(p.size()));
+    QByteArray line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line.append(c);
+    if (haveTerm)
+        ::tcsetattr(fd, TCSAFLUSH, &saved);
+    ::close(fd);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    secret = QString::fromLocal8Bit(line);
+    return true;
 }
 
 FileHandle openSharedFile(const QString& path, bool createNew)

@@ -5,7 +5,10 @@
 #include <QTimer>
 
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
+
+#include <iterator>
 
 namespace {
 QString& programPathOverride()
@@ -99,6 +102,44 @@ bool endWithParent()
     return false;
 }
 
+bool readSecretFromTerminal(const QString& prompt, QString& secret)
+{
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    DWORD saved = 0;
+    const bool haveMode = GetConsoleMode(in, &saved) != 0;
+    if (haveMode)
+        SetConsoleMode(in, (saved & ~DWORD(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteConsoleW(out, prompt.utf16(), DWORD(prompt.size()), &written, nullptr);
+    }
+    QString line;
+    wchar_t buffer[256];
+    DWORD read = 0;
+    while (ReadConsoleW(in, buffer, DWORD(std::size(buffer)), &read, nullptr) && read > 0) {
+        line += QString::fromWCharArray(buffer, int(read));
+        if (line.contains(QLatin1Char('\n')))
+            break;
+    }
+    if (haveMode)
+        SetConsoleMode(in, saved);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+        CloseHandle(out);
+    }
+    CloseHandle(in);
+    secret = line.section(QLatin1Char('\n'), 0, 0);
+    if (secret.endsWith(QLatin1Char('\r')))
+        secret.chop(1);
+    return true;
+}
+
 FileHandle openSharedFile(const QString& path, bool createNew)
 {
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ | GENERIC_WRITE,
@@ -159,10 +200,40 @@ CNamedMutex::~CNamedMutex()
     close();
 }
 
+namespace {
+
+// The current user's security identifier as text ("S-1-5-21-..."), or empty when it cannot be read.
+QString currentUserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return QString();
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    QByteArray buffer(int(size), Qt::Uninitialized);
+    QString text;
+    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        LPWSTR sid = nullptr;
+        if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+            text = QString::fromWCharArray(sid);
+            LocalFree(sid);
+        }
+    }
+    CloseHandle(token);
+    return text;
+}
+
+} // namespace
+
 CNamedMutex::Result CNamedMutex::create(const QString& name)
 {
     close();
-    HANDLE handle = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
+    // One copy per user: the lock lives in the session's own namespace and carries the user's
+    // identifier, so another user can neither hold it nor be stopped by it. A name taken by an
+    // object this user may not open (access denied) counts as a failure, never as "running".
+    const QString sid = currentUserSid();
+    const QString objectName = QStringLiteral("Local\\") + name + (sid.isEmpty() ? QString() : QLatin1Char('-') + sid);
+    HANDLE handle = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(objectName.utf16()));
     if (!handle)
         return Failed;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -170,6 +241,7 @@ CNamedMutex::Result CNamedMutex::create(const QString& name)
         return AlreadyExists;
     }
     m_handle = qintptr(handle);
+    m_location = objectName;
     return Created;
 }
 
@@ -179,6 +251,7 @@ void CNamedMutex::close()
         CloseHandle(HANDLE(m_handle));
         m_handle = -1;
     }
+    m_location.clear();
 }
 
 bool CNamedMutex::isHeld() const

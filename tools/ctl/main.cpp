@@ -10,6 +10,7 @@
 #include "app/core/Ukeyrules.h"
 #include "app/core/Umessages.h"
 #include "app/core/Umsgbox.h"
+#include "app/core/Uplatform.h"
 #include "app/core/Utiming.h"
 #include "app/core/Uutility.h"
 
@@ -24,9 +25,6 @@
 #include <cstdio>
 #include <memory>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -85,30 +83,7 @@ bool readPassword(const QString& prompt, QString& password)
         password = qEnvironmentVariable("QLM_PASSWORD");
         return true;
     }
-    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    termios saved{};
-    const bool haveTerm = ::tcgetattr(fd, &saved) == 0;
-    if (haveTerm) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        ::tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
-    const QByteArray p = prompt.toLocal8Bit();
-    (void)!::write(fd, p.constData(), size_t(p.size()));
-    QByteArray line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
-        line.append(c);
-    if (haveTerm)
-        ::tcsetattr(fd, TCSAFLUSH, &saved);
-    ::close(fd);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    password = QString::fromLocal8Bit(line);
-    return true;
+    return Platform::readSecretFromTerminal(prompt, password);
 }
 
 // The engine's trace into a file of the user's choice (the program's own log rule does not apply).
