@@ -90,6 +90,15 @@ void TFormUDP::setSendHook(SendHook hook)
     m_sendHook = std::move(hook);
 }
 
+namespace {
+
+QString noAdapterText()
+{
+    return QStringLiteral("no adapter with an IPv4 address");
+}
+
+} // namespace
+
 // ---- discovery and device table --------------------------------------------------------------
 
 bool TFormUDP::SendDiscover(int wait, bool reset)
@@ -101,7 +110,14 @@ bool TFormUDP::SendDiscover(int wait, bool reset)
         CIPHelp::FlushAddressCache();
         if (!OpenSockets()) {
             LogPrintf("TFormUDP::SendDiscover() FAIL init interface");
-            AppMessageBox(MessageText(Msg::ER_Ethr_Interface), GlobalVar.AppTitle, MB_OK);
+            // Adapters that are there but whose sockets could not be opened (another program
+            // holding the client port, for one): the user is told why, below the usual text.
+            QString text = MessageText(Msg::ER_Ethr_Interface);
+            QStringList reasons = m_socketFailures;
+            reasons.removeAll(noAdapterText());
+            if (!reasons.isEmpty())
+                text += QStringLiteral("\n\n") + reasons.join(QLatin1Char('\n'));
+            AppMessageBox(text, GlobalVar.AppTitle, MB_OK);
             return false;
         }
     }
@@ -534,7 +550,7 @@ bool TFormUDP::OpenSockets()
     m_socketFailures.clear();
     QList<ADAPTER_INFO> adapters;
     if (!IPHelp().GetAdapterList(adapters)) {
-        m_socketFailures.append(QStringLiteral("no adapter with an IPv4 address"));
+        m_socketFailures.append(noAdapterText());
         return false;
     }
     for (const ADAPTER_INFO& adapter : adapters) {
@@ -559,7 +575,7 @@ bool TFormUDP::OpenSockets()
     }
     if (SocketList.isEmpty()) {
         if (m_socketFailures.isEmpty())
-            m_socketFailures.append(QStringLiteral("no adapter with an IPv4 address"));
+            m_socketFailures.append(noAdapterText());
         return false;
     }
     // Where address-bound sockets never see a broadcast reply, one socket on every address

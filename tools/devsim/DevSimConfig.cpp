@@ -241,6 +241,20 @@ bool parseScript(const QString& text, QList<WpsStep>& script, QString& error)
     return true;
 }
 
+bool parseSilentAfter(const QString& text, SimSettings& settings, QString& error)
+{
+    const int eq = text.indexOf(QLatin1Char('='));
+    RequestKind kind;
+    bool ok = false;
+    const int count = eq < 0 ? -1 : text.mid(eq + 1).toInt(&ok);
+    if (eq < 0 || !kindFromName(text.left(eq), kind) || !ok || count < 0) {
+        error = QStringLiteral("bad value \"%1\" for --silent-after (KIND=N)").arg(text);
+        return false;
+    }
+    settings.silentAfter.insert(kind, count);
+    return true;
+}
+
 bool parseDelay(const QString& text, SimSettings& settings, QString& error)
 {
     const int eq = text.indexOf(QLatin1Char('='));
@@ -343,6 +357,15 @@ bool applySettingsJson(const QJsonObject& json, SimSettings& settings, QString& 
             settings.silent.clear();
             if (!kindSet(stringList(v), settings.silent, error))
                 return false;
+        } else if (key == QLatin1String("silent_after")) {
+            ok = v.isObject();
+            const QJsonObject d = v.toObject();
+            for (auto di = d.begin(); ok && di != d.end(); ++di) {
+                RequestKind k;
+                ok = kindFromName(di.key(), k) && wholeNumber(di.value(), 0, 1000000, n);
+                if (ok)
+                    settings.silentAfter.insert(k, int(n));
+            }
         } else if (key == QLatin1String("delay_ms")) {
             ok = wholeNumber(v, 0, 3600000, n);
             settings.delayMs = int(n);
@@ -434,6 +457,7 @@ void addCommandLineOptions(QCommandLineParser& parser)
         {QStringLiteral("name-pattern"), QStringLiteral("Names of the N devices; %d is the number from 1."), QStringLiteral("pattern")},
         {QStringLiteral("refuse"), QStringLiteral("Answer these request kinds with result 0 (comma list, repeatable)."), QStringLiteral("kinds")},
         {QStringLiteral("silent"), QStringLiteral("Do not answer these request kinds (comma list, repeatable)."), QStringLiteral("kinds")},
+        {QStringLiteral("silent-after"), QStringLiteral("Answer the first N requests of a kind, then keep silent: KIND=N (repeatable)."), QStringLiteral("kind=n")},
         {QStringLiteral("delay"), QStringLiteral("Delay every reply by MS, or one kind's replies with KIND=MS (repeatable)."), QStringLiteral("ms|kind=ms")},
         {QStringLiteral("wps-script"), QStringLiteral("WPS status events after an accepted WPS request: MS:STATUS,..."), QStringLiteral("script")},
         {QStringLiteral("connect-timeout-after"), QStringLiteral("End a session idle for MS with a connect-timeout event."), QStringLiteral("ms")},
@@ -494,6 +518,10 @@ bool applyCommandLine(const QCommandLineParser& parser, SimSettings& settings, Q
     }
     for (const QString& v : parser.values(QStringLiteral("silent"))) {
         if (!kindSet(v.split(QLatin1Char(','), Qt::SkipEmptyParts), settings.silent, error))
+            return false;
+    }
+    for (const QString& v : parser.values(QStringLiteral("silent-after"))) {
+        if (!parseSilentAfter(v, settings, error))
             return false;
     }
     for (const QString& v : parser.values(QStringLiteral("delay"))) {

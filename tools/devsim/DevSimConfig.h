@@ -75,6 +75,7 @@ struct SimSettings
     QString journal;
     QSet<RequestKind> refuse;
     QSet<RequestKind> silent;
+    QHash<RequestKind, int> silentAfter; // answer this many of a kind, then keep silent
     int delayMs = 0;
     QHash<RequestKind, int> kindDelays;
     QList<WpsStep> wpsScript{{100, 3}, {200, 9}, {200, 34}};

@@ -402,6 +402,10 @@ DevSimulator::Outcome DevSimulator::decide(Device& dev, RequestKind kind, const 
         return {QStringLiteral("ignore"), QStringLiteral("no session"), {}};
     if (m_settings.silent.contains(kind))
         return {QStringLiteral("silent"), {}, {}};
+    // A device that took a request and then stops answering that kind.
+    if (m_settings.silentAfter.contains(kind) && dev.answered.value(kind) >= m_settings.silentAfter.value(kind))
+        return {QStringLiteral("silent"), QStringLiteral("silent after %1 answer(s)").arg(m_settings.silentAfter.value(kind)), {}};
+    ++dev.answered[kind];
     if (m_settings.refuse.contains(kind))
         return {refuse, {}, result0};
 

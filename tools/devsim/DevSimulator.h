@@ -10,6 +10,7 @@
 #include "tools/devsim/DevJournal.h"
 #include "tools/devsim/DevSimConfig.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkDatagram>
@@ -67,6 +68,7 @@ private:
         std::unique_ptr<QTimer> idleTimer;
         int wpsGeneration = 0;
         bool wpsRunning = false;
+        QHash<RequestKind, int> answered; // answers given per kind, for silent_after
     };
 
     struct Sender
