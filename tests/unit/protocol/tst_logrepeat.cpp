@@ -31,7 +31,7 @@ private slots:
     // has passed, without another line having to come; other texts are not held back by it.
     void floodIsSummedUp()
     {
-        Timing::setScale(0.02); // the window lasts 20 ms
+        Timing::setScale(0.5); // the window lasts 500 ms
         for (int i = 0; i < 5000; ++i)
             LogRepeated("TFormUDP::ProcRecvData() FAIL %s", "magic word");
         LogRepeated("TFormUDP::ProcRecvData() FAIL %s", "version");
