@@ -51,6 +51,9 @@ constexpr int kFloodRate = 10000;
 constexpr int kFloodSeconds = 10;
 // A click must be answered within this many milliseconds, flood or not.
 constexpr qint64 kAnswerLimit = 100;
+// Rows the device list may hold after thousands of distinct devices answered: what a user can
+// still read and the page fills at once.
+constexpr int kListLimit = 1024;
 // Growth of the process's memory a whole attack may cause.
 constexpr qint64 kMemoryLimitKb = 40 * 1024;
 
@@ -416,7 +419,7 @@ private slots:
         QVERIFY(hostile.start());
         QTRY_VERIFY_WITH_TIMEOUT(!list->PlSearch->isVisible() && list->BtnRefresh->isEnabled(), 6000);
         const int listed = list->LvDevList->topLevelItemCount();
-        QVERIFY2(listed > 1 && listed <= MAX_DEVICES, qPrintable(QString::number(listed)));
+        QVERIFY2(listed > 1 && listed <= kListLimit, qPrintable(QString::number(listed)));
         QVERIFY(rows(list).contains(MAC_B + QStringLiteral(" QLM-205WX")));
         const qint64 logAfterMacs = s.log.size();
 
