@@ -131,9 +131,9 @@ bool CUDPSocket::holdsInSubnet(const QHostAddress& sender) const
 
 void CUDPSocket::readPending()
 {
-    // One readiness signal may stand for many datagrams: take them all off the system socket
+    // One readiness signal may stand for many datagrams: take a batch off the system socket
     // first, then announce them one by one.
-    while (m_socket && m_socket->hasPendingDatagrams())
+    for (int n = 0; n < UDP_READ_BATCH && m_socket && m_socket->hasPendingDatagrams(); ++n)
         m_handedOver.append(m_socket->receiveDatagram());
     notifyQueued();
 }

@@ -620,7 +620,7 @@ void TFormUDP::closeBroadcastListener()
 
 void TFormUDP::readBroadcastListener()
 {
-    while (m_broadcastListener && m_broadcastListener->hasPendingDatagrams()) {
+    for (int n = 0; n < UDP_READ_BATCH && m_broadcastListener && m_broadcastListener->hasPendingDatagrams(); ++n) {
         const QNetworkDatagram datagram = m_broadcastListener->receiveDatagram();
         if (CUDPSocket* socket = socketForDatagram(datagram))
             socket->deliver(datagram);
