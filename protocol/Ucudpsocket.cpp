@@ -2,6 +2,7 @@
 
 #include "app/core/Udebug.h"
 #include "protocol/Uiphelp.h"
+#include "protocol/Ulogrepeat.h"
 #include "app/core/Uutility.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ int CUDPSocket::Recv(quint8* buffer, int size, quint16& port, QString& address)
 
 void CUDPSocket::OnUMSocket(WPARAM wParam, LPARAM lParam)
 {
-    LogPrintf("CUDPSocket::OnUMSocket(%s) %x %x", MacToText(MAC).toLatin1().constData(), unsigned(wParam), unsigned(lParam));
+    LogRepeated("CUDPSocket::OnUMSocket(%s) %x %x", MacToText(MAC).toLatin1().constData(), unsigned(wParam), unsigned(lParam));
     if (m_socket && wParam == descriptor() && (lParam & 0xFFFF) == FD_READ)
         SendAppMessage(m_notifyWnd, m_notifyMsg, 1, reinterpret_cast<LPARAM>(this));
 }
@@ -130,9 +131,9 @@ bool CUDPSocket::holdsInSubnet(const QHostAddress& sender) const
 
 void CUDPSocket::readPending()
 {
-    // One readiness signal may stand for many datagrams: take them all off the system socket
+    // One readiness signal may stand for many datagrams: take a batch off the system socket
     // first, then announce them one by one.
-    while (m_socket && m_socket->hasPendingDatagrams())
+    for (int n = 0; n < UDP_READ_BATCH && m_socket && m_socket->hasPendingDatagrams(); ++n)
         m_handedOver.append(m_socket->receiveDatagram());
     notifyQueued();
 }

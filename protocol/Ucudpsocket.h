@@ -27,6 +27,11 @@ constexpr LPARAM FD_READ = 0x01;
 // Receive buffer asked of the system: room for a burst of thousands of discover replies.
 constexpr int UDP_SYSTEM_RECEIVE_BUFFER = 4 * 1024 * 1024;
 
+// Datagrams taken off a system socket per readiness signal. A flood must not hold the thread in
+// one loop: the rest stay with the system, which signals again once timers, input and posted
+// messages have had their turn.
+constexpr int UDP_READ_BATCH = 64;
+
 // Asks the system for UDP_SYSTEM_RECEIVE_BUFFER bytes of receive buffer (implemented per system).
 void EnlargeReceiveBuffer(QUdpSocket& socket);
 

@@ -2,6 +2,7 @@
 
 #include "app/core/Udebug.h"
 #include "protocol/Uiphelp.h"
+#include "protocol/Ulogrepeat.h"
 #include "app/core/Umsgbox.h"
 #include "protocol/Upacket.h"
 #include "protocol/Urc4encry.h"
@@ -68,6 +69,7 @@ TFormUDP::~TFormUDP()
 {
     CloseSockets();
     ClearDevices();
+    LogRepeatedFlush();
     if (FormUDP == this)
         FormUDP = nullptr;
 }
@@ -154,6 +156,12 @@ void TFormUDP::RecvDiscover(const quint8* packet, const QString& address, CUDPSo
             LogPrintf("  already exist");
             return;
         }
+    }
+    // Thousands of answering MACs are a flood, not a LAN: the table, and the list the page fills
+    // from it in one go, stay small enough to be filled without keeping the user waiting.
+    if (DevList.size() >= MAX_DEVICES) {
+        LogRepeated("  device table full");
+        return;
     }
     DEV_INFO info;
     std::memset(&info, 0, sizeof info);
@@ -628,7 +636,7 @@ void TFormUDP::closeBroadcastListener()
 
 void TFormUDP::readBroadcastListener()
 {
-    while (m_broadcastListener && m_broadcastListener->hasPendingDatagrams()) {
+    for (int n = 0; n < UDP_READ_BATCH && m_broadcastListener && m_broadcastListener->hasPendingDatagrams(); ++n) {
         const QNetworkDatagram datagram = m_broadcastListener->receiveDatagram();
         if (CUDPSocket* socket = socketForDatagram(datagram))
             socket->deliver(datagram);
@@ -689,35 +697,35 @@ void TFormUDP::UDPSocketRead(CUDPSocket* socket)
     if (n > 0)
         ProcRecvData(m_rxBuffer.data(), n, socket, port, address);
     else
-        LogPrintf("TFormUDP::UDPSocketRead() %d", n);
+        LogRepeated("TFormUDP::UDPSocketRead() %d", n);
 }
 
 void TFormUDP::ProcRecvData(quint8* packet, int size, CUDPSocket* socket, quint16 port, const QString& address)
 {
     const PacketFault headerFault = PacketCheckHeader(packet, size);
     if (headerFault != PacketFault::None) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL %s", PacketFaultText(headerFault));
+        LogRepeated("TFormUDP::ProcRecvData() FAIL %s", PacketFaultText(headerFault));
         return;
     }
     // The PC's own broadcast coming back.
     for (const CUDPSocket* own : SocketList) {
         if (sameMac(PacketSenderMac(packet), own->MAC)) {
-            LogPrintf("TFormUDP::ProcRecvData() FAIL received a request");
+            LogRepeated("TFormUDP::ProcRecvData() FAIL received a request");
             return;
         }
     }
     if (sameMac(PacketSenderMac(packet), OwnMAC)) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL received a request");
+        LogRepeated("TFormUDP::ProcRecvData() FAIL received a request");
         return;
     }
     static const quint8 anyDevice[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     // Once a session is open only the logged-in device is heard.
     if (!sameMac(DevMACFilter, anyDevice) && !sameMac(PacketSenderMac(packet), DevMACFilter)) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL destination address doesn't match");
+        LogRepeated("TFormUDP::ProcRecvData() FAIL destination address doesn't match");
         return;
     }
     if (PacketCheckTotalLength(packet, size) != PacketFault::None) {
-        LogPrintf("TFormUDP::ProcRecvData() FAIL %s", PacketFaultText(PacketFault::TotalLength));
+        LogRepeated("TFormUDP::ProcRecvData() FAIL %s", PacketFaultText(PacketFault::TotalLength));
         return;
     }
     const quint8 opcode = packet[PACKET_OFS_OPCODE];
@@ -755,16 +763,20 @@ void TFormUDP::DumpPacket(DumpDirection direction, const quint8* packet, quint16
         LogPrintf("[Tx] size=%d", size);
     else
         LogPrintf("[Rx] %s:%d size=%d", logText(address).constData(), int(port), size);
-    char line[16 * 3 + 1];
-    int used = 0;
+    // A datagram of up to 64 KB is some 4,000 lines: written with one system call, not one each,
+    // so that dumping it does not keep the user waiting.
+    static const char hex[] = "0123456789ABCDEF";
+    QList<QByteArray> lines;
+    lines.reserve(size / 16 + 1);
+    QByteArray line;
     for (int i = 0; i < size; ++i) {
-        std::snprintf(line + used, sizeof line - size_t(used), "%02X ", unsigned(packet[i]));
-        used += 3;
-        if (used == 16 * 3) {
-            LogPrintf("%s", line);
-            used = 0;
+        line.append(hex[packet[i] >> 4]).append(hex[packet[i] & 0x0F]).append(' ');
+        if (line.size() == 16 * 3) {
+            lines.append(line);
+            line.clear();
         }
     }
-    if (used > 0)
-        LogPrintf("%s", line);
+    if (!line.isEmpty())
+        lines.append(line);
+    DebugLog().WriteLines(lines);
 }

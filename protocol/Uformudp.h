@@ -35,6 +35,8 @@ class QUdpSocket;
 constexpr int UDP_REQUEST_BUFFER = 1024;
 constexpr int UDP_DISCOVER_BUFFER = 256;
 constexpr int UDP_RECEIVE_BUFFER = 65536;
+// Devices one discovery records at most; replies from further MACs are dropped.
+constexpr int MAX_DEVICES = 1024;
 
 // wParam of UM_UDP_EVENT: the record type of the WPS status.
 constexpr WPARAM UDP_EVENT_WPS_STATUS = 150;

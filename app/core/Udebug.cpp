@@ -130,21 +130,32 @@ void CDebug::WriteRaw(const char* data, qsizetype length)
 
 void CDebug::WriteLine(const QByteArray& text)
 {
+    WriteLines(QList<QByteArray>{text});
+}
+
+void CDebug::WriteLines(const QList<QByteArray>& texts)
+{
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_observer)
-            m_observer(text);
+        if (m_observer) {
+            for (const QByteArray& text : texts)
+                m_observer(text);
+        }
     }
-    if (!isOpen())
+    if (!isOpen() || texts.isEmpty())
         return;
     const QTime now = QTime::currentTime();
     char head[64];
     const int n = std::snprintf(head, sizeof head, "(%02d:%02d:%02d:%03d 0x%llX) ", now.hour(), now.minute(), now.second(),
                                 now.msec(), static_cast<unsigned long long>(Platform::currentThreadId()));
-    QByteArray line;
-    line.reserve(n + text.size() + 2);
-    line.append(head, n).append(text).append("\r\n");
-    WriteRaw(line.constData(), line.size());
+    QByteArray lines;
+    qsizetype size = 0;
+    for (const QByteArray& text : texts)
+        size += n + text.size() + 2;
+    lines.reserve(size);
+    for (const QByteArray& text : texts)
+        lines.append(head, n).append(text).append("\r\n");
+    WriteRaw(lines.constData(), lines.size());
 }
 
 CDebug& DebugLog()

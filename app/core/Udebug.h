@@ -6,6 +6,7 @@
 #include "app/core/Uplatform.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,9 @@ public:
     CDebug& operator=(const CDebug&) = delete;
 
     void WriteLine(const QByteArray& text);
+    // Several lines stamped alike and written with one system call, so a long run of lines (the
+    // hex dump of a large datagram) costs one write instead of one per line.
+    void WriteLines(const QList<QByteArray>& texts);
     void WriteRaw(const char* data, qsizetype length);
 
     bool isOpen() const;

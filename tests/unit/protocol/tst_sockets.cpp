@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -169,9 +170,16 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("broadcast"), QStringLiteral("unicast")}));
     }
 
-    // A burst of replies raises one readiness signal for many datagrams: every one is read.
+    // A burst of replies raises one readiness signal for many datagrams: every one is read, and
+    // the device table stops growing at its limit.
     void burstOfRepliesIsReadCompletely()
     {
+        int handled = 0;
+        DebugLog().setObserver([&](const QByteArray& line) {
+            if (line == "TFormUDP::RecvDiscover()")
+                ++handled;
+        });
+        const auto unobserve = qScopeGuard([] { DebugLog().setObserver(nullptr); });
         LoopbackDevice device;
         TFormUDP engine;
         QVERIFY(engine.SendDiscover(60000, true));
@@ -184,7 +192,8 @@ private slots:
             answer.writeDatagram(LoopbackDevice::reply(OPCODE_DISCOVER, mac, nameTlv("AP" + QByteArray::number(i))),
                                  QHostAddress::LocalHost, 5433);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(engine.DevList.size(), count, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(handled, count, 20000);
+        QCOMPARE(engine.DevList.size(), std::min(count, MAX_DEVICES));
     }
 
     void sessionReplyIsDecipheredAndPosted()
