@@ -42,7 +42,7 @@ QByteArray packet(quint8 opcode, const QByteArray& payload, const QByteArray& ma
 }
 
 // Well-formed replies and events of every kind: the starting points of the mutations.
-QList<QByteArray> corpus()
+[[maybe_unused]] QList<QByteArray> corpus()
 {
     const QByteArray b1 = QByteArray::fromHex("01");
     const QByteArray ip = QByteArray::fromHex("c0a80032");
