@@ -12,6 +12,7 @@ QLM_PACKAGES=(
     xvfb xauth xdotool x11-utils x11-apps xdg-utils
     iproute2 nftables iptables procps
     python3 poppler-utils
+    clang libclang-rt-14-dev llvm
 )
 
 qlm_sudo() {
@@ -33,11 +34,20 @@ qlm_install_packages() {
     qlm_sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# qlm_build [cmake options...]: the options are given when the build folder is first configured.
 qlm_build() {
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
+
+# The sanitizers' run-time settings: every finding stops the program that meets it, leaks are
+# reported at exit, and only the leaks of the system libraries below us are suppressed.
+qlm_sanitizer_env() {
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

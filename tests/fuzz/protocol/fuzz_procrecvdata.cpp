@@ -5,16 +5,18 @@
 // program; built with the address sanitizer where the compiler has it, the record fields are
 // watched too. Exit code 0 means every iteration passed.
 //
-//   fuzz_procrecvdata [iterations] [seed] [extra corpus files...]
+//   fuzz_procrecvdata [iterations] [seed] [extra datagram files...]
+//   fuzz_procrecvdata --replay <corpus folders or files...>
 //
-// Built with clang and QLM_LIBFUZZER, the same body serves as a libFuzzer target instead.
+// The entry point LLVMFuzzerTestOneInput takes one state byte and then the datagram: the state
+// byte picks the pending request, whether a session narrows the receive filter, the password,
+// and whether the payload is enciphered under that password before it arrives (so the fuzzer
+// writes the records the handlers read). The same entry point serves the corpus replay here and,
+// built with clang and QLM_LIBFUZZER, the coverage-guided fuzzer.
 
 #include "tests/common/GoldenPackets.h"
-#include "app/core/Udebug.h"
-#include "protocol/Uformudp.h"
-#include "protocol/Uiphelp.h"
-#include "app/core/Umessages.h"
-#include "protocol/Upacket.h"
+#include "tests/fuzz/common/FuzzReplay.h"
+#include "tests/fuzz/protocol/EngineHarness.h"
 #include "protocol/Urc4encry.h"
 
 #include <QCoreApplication>
@@ -23,66 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
-#include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
+using namespace FuzzEngine;
 
 namespace {
-
-constexpr int MAX_DATAGRAM = PACKET_HEADER_LEN + 0xFFFF;
-const QByteArray DEV_MAC = QByteArray::fromHex("00aabbccddee");
-const QByteArray PASSWORDS[] = {"qovex", "", "a much longer password than usual"};
-
-class FakeAdapters : public IAdapterSource
-{
-public:
-    bool adapters(QList<ADAPTER_INFO>& list) override
-    {
-        ADAPTER_INFO a;
-        const quint8 mac[6] = {0x02, 0, 0, 0, 0, 1};
-        std::memcpy(a.Address, mac, 6);
-        a.Description = QStringLiteral("fuzz0");
-        a.IpAddressList.append({0xC0A8000A, 0xFFFFFF00});
-        list = {a};
-        return true;
-    }
-};
-
-// A readable and writable window whose last byte is followed by a page that cannot be touched.
-class GuardedBuffer
-{
-public:
-    GuardedBuffer()
-    {
-        m_page = size_t(::sysconf(_SC_PAGESIZE));
-        m_data = (MAX_DATAGRAM + m_page - 1) / m_page * m_page;
-        void* p = ::mmap(nullptr, m_data + m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            std::perror("mmap");
-            std::exit(2);
-        }
-        m_base = static_cast<quint8*>(p);
-        ::mprotect(m_base + m_data, m_page, PROT_NONE);
-    }
-    ~GuardedBuffer() { ::munmap(m_base, m_data + m_page); }
-
-    // The datagram copied so that its last byte is the last accessible one.
-    quint8* place(const QByteArray& datagram)
-    {
-        quint8* start = m_base + m_data - size_t(datagram.size());
-        if (!datagram.isEmpty())
-            std::memcpy(start, datagram.constData(), size_t(datagram.size()));
-        return start;
-    }
-
-private:
-    size_t m_page = 0;
-    size_t m_data = 0;
-    quint8* m_base = nullptr;
-};
 
 QByteArray tlv(quint8 type, const QByteArray& value)
 {
@@ -186,98 +133,67 @@ public:
     std::mt19937 m_rng;
 };
 
-template <size_t N>
-bool terminated(const char (&field)[N])
+// The state byte of an input: which request is pending, whether a session narrows the filter,
+// the password, and whether the payload is enciphered before it arrives.
+struct InputState
 {
-    return std::memchr(field, 0, N) != nullptr;
-}
-
-void fail(const char* what, long iteration)
-{
-    std::fprintf(stderr, "FAIL at iteration %ld: %s\n", iteration, what);
-    std::exit(1);
-}
-
-// The engine's state must stay within its meaning whatever arrives.
-void checkInvariants(const TFormUDP& engine, long iteration)
-{
-    if (engine.PendingReq < REQ_NONE || engine.PendingReq > REQ_WPS_PIN)
-        fail("pending request out of range", iteration);
-    for (const DEV_INFO& d : engine.DevList) {
-        if (!terminated(d.DevName))
-            fail("device name without terminator", iteration);
-    }
-    if (!terminated(GlobalVar.CurWlConfig.WL_SSID))
-        fail("SSID without terminator", iteration);
-    if (!std::memchr(GlobalVar.CurWlConfig.WL_CH_LIST, 0, sizeof GlobalVar.CurWlConfig.WL_CH_LIST))
-        fail("channel list without terminator", iteration);
-    if (GlobalVar.CurIPConfig.IP_MODE != 0 && GlobalVar.CurIPConfig.IP_MODE != 1)
-        fail("IP mode out of range", iteration);
-}
-
-struct Harness
-{
-    Harness()
-    {
-        CIPHelp::setSource(&adapters);
-        SetMainWindow(nullptr); // nothing to post to: results are dropped, not queued
-        std::memcpy(GlobalVar.CurDevice.DevMAC, DEV_MAC.constData(), 6);
-        engine = std::make_unique<TFormUDP>();
-        socket = new CUDPSocket;
-        const quint8 mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-        std::memcpy(socket->MAC, mac, 6);
-        socket->LocalIP = QStringLiteral("192.168.0.10");
-        socket->LocalMask = QStringLiteral("255.255.255.0");
-        engine->SocketList.append(socket);
-    }
-
-    void feed(const QByteArray& datagram, Mutator* state)
-    {
-        if (state) {
-            engine->PendingReq = state->below(REQ_WPS_PIN + 1);
-            if (state->chance(50))
-                std::memset(engine->DevMACFilter, 0xFF, 6);
-            else
-                std::memcpy(engine->DevMACFilter, DEV_MAC.constData(), 6);
-            GlobalVar.Password = QString::fromLatin1(PASSWORDS[state->below(3)]);
-        }
-        if (engine->DevList.size() > 64)
-            engine->ClearDevices();
-        quint8* at = buffer.place(datagram);
-        engine->ProcRecvData(at, int(datagram.size()), socket, 5432, QStringLiteral("192.168.0.20"));
-        engine->TimerWait.stop();
-    }
-
-    FakeAdapters adapters;
-    GuardedBuffer buffer;
-    std::unique_ptr<TFormUDP> engine;
-    CUDPSocket* socket = nullptr;
+    int pending;
+    bool sessionFilter;
+    int password;
+    bool encipher;
 };
 
-} // namespace
+InputState decodeState(quint8 b)
+{
+    return {int(b & 0x0F) % (REQ_WPS_PIN + 1), (b & 0x10) != 0, int((b >> 5) & 0x03) % 3, (b & 0x80) != 0};
+}
 
-#ifdef QLM_LIBFUZZER
+void feed(Harness& harness, const InputState& st, QByteArray datagram)
+{
+    TFormUDP& engine = *harness.engine;
+    engine.PendingReq = st.pending;
+    if (st.sessionFilter)
+        std::memcpy(engine.DevMACFilter, DEV_MAC.constData(), 6);
+    else
+        std::memset(engine.DevMACFilter, 0xFF, 6);
+    GlobalVar.Password = QString::fromLatin1(PASSWORDS[st.password]);
+    if (st.encipher && datagram.size() > PACKET_HEADER_LEN && quint8(datagram[PACKET_OFS_OPCODE]) != OPCODE_DISCOVER)
+        datagram = datagram.left(PACKET_HEADER_LEN) + Golden::rc4(PASSWORDS[st.password], datagram.mid(PACKET_HEADER_LEN));
+    harness.deliver(datagram.constData(), size_t(datagram.size()));
+    engine.TimerWait.stop();
+}
+
+Harness& harness()
+{
+    static Harness h;
+    return h;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static int argc = 1;
-    static char name[] = "fuzz";
+    static char name[] = "fuzz_procrecvdata";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static Harness harness;
-    if (size > size_t(MAX_DATAGRAM))
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+    if (size < 1 || size > size_t(MAX_DATAGRAM) + 1)
         return 0;
-    harness.engine->PendingReq = size ? data[0] % (REQ_WPS_PIN + 1) : 0;
-    harness.feed(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), nullptr);
-    checkInvariants(*harness.engine, 0);
+    Harness& h = harness();
+    h.reset();
+    feed(h, decodeState(data[0]), QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    checkInvariants(*h.engine, 0);
     return 0;
 }
 
-#else
+#ifndef QLM_LIBFUZZER
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--replay") == 0)
+        return RunFuzzReplay(argc - 1, argv + 1);
     const long iterations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 200000;
     const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : 1;
     QList<QByteArray> seeds = corpus();
@@ -287,16 +203,19 @@ int main(int argc, char** argv)
             seeds.append(f.read(MAX_DATAGRAM));
     }
 
-    Harness harness;
+    Harness& h = harness();
     Mutator mutator(seed);
+    auto randomState = [&mutator] {
+        return InputState{mutator.below(REQ_WPS_PIN + 1), mutator.chance(50), mutator.below(3), mutator.chance(50)};
+    };
     // The corpus as it is, then mutations of it.
     for (const QByteArray& s : seeds) {
-        harness.feed(s, &mutator);
-        checkInvariants(*harness.engine, -1);
+        feed(h, randomState(), s);
+        checkInvariants(*h.engine, -1);
     }
     for (long i = 0; i < iterations; ++i) {
-        harness.feed(mutator.mutate(seeds[mutator.below(int(seeds.size()))]), &mutator);
-        checkInvariants(*harness.engine, i);
+        feed(h, randomState(), mutator.mutate(seeds[mutator.below(int(seeds.size()))]));
+        checkInvariants(*h.engine, i);
     }
     std::printf("%ld passed, 0 failed\n", iterations + long(seeds.size()));
     return 0;

@@ -10,10 +10,20 @@
 
 namespace {
 // A control whose picture cannot be made, as an unreadable replacement picture gives.
+// Fails as a shaped button does when its window region cannot be made: in its resize handler.
+// (Not from a mouse handler: the toolkit copies a mouse event on its way to the widget, and that
+// copy is never freed when an exception passes it.)
 class BrokenPicture : public QWidget
 {
+public:
+    bool broken = false;
+
 protected:
-    void mousePressEvent(QMouseEvent*) override { throw EGraphicsError(QStringLiteral("Bitmap image is not valid")); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (broken)
+            throw EGraphicsError(QStringLiteral("Bitmap image is not valid"));
+    }
 };
 
 // The caption of the message box shown now, from its window as the window system gets it; the
@@ -85,7 +95,8 @@ private slots:
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
-        QTest::mouseClick(&picture, Qt::LeftButton);
+        picture.broken = true;
+        picture.resize(60, 60);
         // The standard error box: the message under the application title, an error icon and OK.
         QCOMPARE(MessageBox::takeShown(), QStringList{QStringLiteral("QLM Caption Test|Bitmap image is not valid|10")});
         // The program goes on.

@@ -14,6 +14,19 @@
 // A literal with embedded zero bytes, whole.
 #define BYTES(literal) QByteArray(literal, int(sizeof(literal) - 1))
 
+// Under the address sanitizer the heap is the sanitizer's, and the resident size also holds its
+// shadow memory and the freed blocks it keeps back to catch late uses.
+#if defined(__SANITIZE_ADDRESS__)
+#define QLM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QLM_ASAN 1
+#endif
+#endif
+#ifdef QLM_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 // The bytes an editor writes for "Unicode" text, the byte-order mark included in the text.
 QByteArray utf16le(const char16_t* text)
@@ -27,8 +40,12 @@ QByteArray utf16le(const char16_t* text)
 // Bytes of the heap in use, small blocks and large mapped ones.
 qint64 heapInUse()
 {
+#ifdef QLM_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
+#endif
 }
 
 // Resident memory of the process now, and its high-water mark.
@@ -225,7 +242,12 @@ private slots:
         const qint64 peak = residentPeak() - residentBefore;
         qInfo("file %lld bytes, held %lld bytes, peak %lld bytes, %lld ms", fileSize, held, peak, clock.elapsed());
         QVERIFY2(held < 8 * fileSize, qPrintable(QStringLiteral("held %1 bytes for a file of %2").arg(held).arg(fileSize)));
+#ifdef QLM_ASAN
+        Q_UNUSED(peak);
+        QSKIP("the resident size under the address sanitizer says nothing of the reader's peak; the held heap was checked");
+#else
         QVERIFY2(peak < 8 * fileSize, qPrintable(QStringLiteral("peak %1 bytes for a file of %2").arg(peak).arg(fileSize)));
+#endif
     }
 
     void lockIsReentrant()
