@@ -119,8 +119,10 @@ private:
 
 CLogRepeats& repeats()
 {
-    static CLogRepeats instance;
-    return instance;
+    // Never destroyed: an engine that goes away while the program exits still writes its last
+    // summaries through it, whatever order the exit destroys things in.
+    static CLogRepeats* const instance = new CLogRepeats;
+    return *instance;
 }
 
 } // namespace
