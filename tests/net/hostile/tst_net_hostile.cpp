@@ -57,6 +57,21 @@ constexpr int kListLimit = 1024;
 // Growth of the process's memory a whole attack may cause.
 constexpr qint64 kMemoryLimitKb = 40 * 1024;
 
+// Under the address sanitizer the resident size holds its shadow memory and the quarantine of
+// freed blocks, and every read and write is checked, several times slower: neither the memory
+// nor the delay figures say anything of the program then. They are checked in the normal build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFiguresMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFiguresMeasurable = false;
+#else
+constexpr bool kFiguresMeasurable = true;
+#endif
+#else
+constexpr bool kFiguresMeasurable = true;
+#endif
+
 class ScaleGuard
 {
 public:
@@ -391,7 +406,8 @@ private slots:
         QVERIFY(log.contains(QLatin1String("TFormUDP::RecvGetConfig()\r\n")));
         QVERIFY(log.contains(QLatin1String("  ignore data")));
         qInfo("worst delay %lld ms (timer %lld, posted %lld)", probe.worst(), probe.worstTimer(), probe.worstPosted());
-        QVERIFY2(probe.worst() < kAnswerLimit, qPrintable(QString::number(probe.worst())));
+        if (kFiguresMeasurable)
+            QVERIFY2(probe.worst() < kAnswerLimit, qPrintable(QString::number(probe.worst())));
         QVERIFY(MessageAnswers::texts().isEmpty());
     }
 
@@ -441,8 +457,10 @@ private slots:
         qInfo("worst delay %lld ms (timer %lld, posted %lld); memory %lld kB before, peak %lld kB; log %lld bytes after the replies, "
               "%lld bytes more under the flood",
               probe.worst(), probe.worstTimer(), probe.worstPosted(), rssBefore, hwm, logAfterMacs, logFlood);
-        QVERIFY2(probe.worst() < kAnswerLimit, qPrintable(QString::number(probe.worst())));
-        QVERIFY2(hwm - rssBefore < kMemoryLimitKb, qPrintable(QString::number(hwm - rssBefore)));
+        if (kFiguresMeasurable)
+            QVERIFY2(probe.worst() < kAnswerLimit, qPrintable(QString::number(probe.worst())));
+        if (kFiguresMeasurable)
+            QVERIFY2(hwm - rssBefore < kMemoryLimitKb, qPrintable(QString::number(hwm - rssBefore)));
         // Every dropped datagram of the flood is not a line of its own: repeated lines are summed up.
         QVERIFY2(logFlood < 512 * 1024, qPrintable(QString::number(logFlood)));
         const QString log = s.log.text();
@@ -528,8 +546,10 @@ private slots:
         const qint64 logGrowth = s.log.size() - logBefore;
         qInfo("worst delay %lld ms (timer %lld, posted %lld); memory %lld kB before, peak %lld kB; log grew %lld bytes", probe.worst(),
               probe.worstTimer(), probe.worstPosted(), rssBefore, hwm, logGrowth);
-        QVERIFY2(probe.worst() < kAnswerLimit, qPrintable(QString::number(probe.worst())));
-        QVERIFY2(hwm - rssBefore < kMemoryLimitKb, qPrintable(QString::number(hwm - rssBefore)));
+        if (kFiguresMeasurable)
+            QVERIFY2(probe.worst() < kAnswerLimit, qPrintable(QString::number(probe.worst())));
+        if (kFiguresMeasurable)
+            QVERIFY2(hwm - rssBefore < kMemoryLimitKb, qPrintable(QString::number(hwm - rssBefore)));
         // The 65,507-byte replies that pass every check are dumped whole (a few MB); the flood
         // adds only summaries.
         QVERIFY2(logGrowth < 4 * 1024 * 1024, qPrintable(QString::number(logGrowth)));
