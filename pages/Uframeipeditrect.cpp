@@ -40,17 +40,6 @@ QString DigitPrefix(const QString& text)
     return text.left(n);
 }
 
-void SetBoxColour(TCenterEdit* box, const QColor& colour)
-{
-    QPalette palette = box->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, colour);
-    box->setPalette(palette);
-    // No padding: a narrow box has no room for the style's margins around three digits. The box
-    // itself is see-through: the control's face behind it has the same colour and its border.
-    box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; margin: 0px; border: none; background: transparent; }"));
-}
-
 } // namespace
 
 TFrameIPEditRect::TFrameIPEditRect(QWidget* parent)
@@ -83,7 +72,9 @@ TFrameIPEditRect::TFrameIPEditRect(QWidget* parent)
         box->setValidator(new QRegularExpressionValidator(digits, box));
         box->setTextMargins(0, 0, 0, 0);
         box->setContentsMargins(0, 0, 0, 0);
-        SetBoxColour(box, kEnabledBox);
+        // No padding: a narrow box has no room for the style's margins around three digits. The
+        // box is see-through: the face behind it gives it the colour of the control's state.
+        box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; margin: 0px; border: none; background: transparent; }"));
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] { BoxChange(box); });
         m_boxes.append(box);
@@ -140,8 +131,6 @@ void TFrameIPEditRect::SetEnabled(bool enabled)
 {
     ImgEnableBG->setVisible(enabled);
     ImgDisableBG->setVisible(!enabled);
-    for (TCenterEdit* box : m_boxes)
-        SetBoxColour(box, enabled ? kEnabledBox : kDisabledBox);
     setEnabled(enabled);
 }
 

@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,6 +107,7 @@ public:
     LogFile& operator=(const LogFile&) = delete;
 
     bool isOpen() const { return DebugLog().isOpen(); }
+    qint64 size() const { return QFileInfo(m_path).size(); }
     QString text() const
     {
         QFile f(m_path);

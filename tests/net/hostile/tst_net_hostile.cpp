@@ -9,6 +9,7 @@
 #include "tests/net/common/DevsimProcess.h"
 #include "tests/net/common/NetnsEnter.h"
 #include "tests/net/common/NetnsFixture.h"
+#include "tests/net/common/WizardSession.h"
 
 #include "app/core/Udebug.h"
 #include "app/core/Uutility.h"
@@ -37,14 +38,10 @@
 
 namespace {
 
-const QString DEVSIM = QStringLiteral(QLM_BIN_DIR "/qlm-devsim");
 const QString HOSTILE = QStringLiteral(QLM_BIN_DIR "/qlm-hostile");
-const QString MAC_B = QStringLiteral("02:51:4C:00:00:0B");
-const QString MAC_C = QStringLiteral("02:51:4C:00:00:0C");
 const QString HOSTILE_MAC = QStringLiteral("02:48:4F:53:54:00");
 const QString PASSWORD = QStringLiteral("qovex");
 
-const QByteArray kIni = "[Setting]\nSkipLicense=1\nSkipTutorial=1\n";
 
 // The flood the program must stand: 10,000 datagrams a second for 10 seconds.
 constexpr int kFloodRate = 10000;
@@ -72,89 +69,17 @@ constexpr bool kFiguresMeasurable = true;
 constexpr bool kFiguresMeasurable = true;
 #endif
 
-class ScaleGuard
-{
-public:
-    explicit ScaleGuard(double scale)
-        : m_old(Timing::scale())
-    {
-        Timing::setScale(scale);
-    }
-    ~ScaleGuard() { Timing::setScale(m_old); }
-    ScaleGuard(const ScaleGuard&) = delete;
-    ScaleGuard& operator=(const ScaleGuard&) = delete;
-
-private:
-    double m_old;
-};
-
-// Every message box is answered OK without being shown; the texts are kept for the checks.
-class MessageAnswers
-{
-public:
-    MessageAnswers()
-    {
-        MessageBox::setNextAnswer(0);
-        MessageBox::takeShown();
-        for (int i = 0; i < 8; ++i)
-            MessageBox::setNextAnswer(IDOK);
-    }
-    ~MessageAnswers()
-    {
-        MessageBox::setNextAnswer(0);
-        MessageBox::takeShown();
-    }
-    MessageAnswers(const MessageAnswers&) = delete;
-    MessageAnswers& operator=(const MessageAnswers&) = delete;
-
-    static QStringList texts()
-    {
-        QStringList out;
-        for (const QString& line : MessageBox::takeShown())
-            out.append(line.section(QLatin1Char('|'), 1, 1));
-        return out;
-    }
-};
-
-// The program's log, switched on as support does it (an empty QLMSetup.Log beside the program).
-class LogFile
-{
-public:
-    explicit LogFile(const SettingsFixture& settings)
-    {
-        m_path = CDebug::mainLogName(settings.programPath());
-        QFile f(m_path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.close();
-        DebugLog().reopen(settings.programPath());
-    }
-    ~LogFile() { DebugLog().reopen(QString()); }
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
-
-    bool isOpen() const { return DebugLog().isOpen(); }
-    qint64 size() const { return QFileInfo(m_path).size(); }
-    QString text() const
-    {
-        QFile f(m_path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-private:
-    QString m_path;
-};
-
 // The program's windows, its log and an engine whose sockets live in the PC's namespace. Members
 // go in reverse order: the engine closes its sockets before the thread leaves the namespace.
-class Session
+class LoggedSession
 {
 public:
-    Session()
+    LoggedSession()
         : fx(kIni)
         , log(fx.settings)
     {
     }
-    ~Session()
+    ~LoggedSession()
     {
         engine.reset();
         ns.leave();
@@ -286,18 +211,6 @@ private:
     QByteArray m_output;
 };
 
-void press(QAbstractButton* button)
-{
-    QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
-    QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() / 2, button->height() / 2));
-}
-
-TFrameBase* page(TFrameBase* p)
-{
-    return p;
-}
-
 QString variantMac(char tag)
 {
     return HOSTILE_MAC.left(15) + QStringLiteral("%1").arg(int(quint8(tag)), 2, 16, QLatin1Char('0')).toUpper();
@@ -371,7 +284,7 @@ private slots:
     void malformedWhileSearching()
     {
         QVERIFY(device(m_net.devB, MAC_B));
-        Session s;
+        LoggedSession s;
         QVERIFY(s.log.isOpen());
         QString error;
         QVERIFY2(s.start(m_net.pc, error), qPrintable(error));
@@ -417,7 +330,7 @@ private slots:
     void floodOnDeviceList()
     {
         QVERIFY(device(m_net.devB, MAC_B));
-        Session s;
+        LoggedSession s;
         QVERIFY(s.log.isOpen());
         QString error;
         QVERIFY2(s.start(m_net.pc, error), qPrintable(error));
@@ -477,7 +390,7 @@ private slots:
     {
         DevsimProcess* c = device(m_net.devC, MAC_C);
         QVERIFY(c);
-        Session s;
+        LoggedSession s;
         QVERIFY(s.log.isOpen());
         QString error;
         QVERIFY2(s.start(m_net.pc, error), qPrintable(error));
