@@ -1,6 +1,8 @@
 // The program's real windows as a person sees them, with the program's font and style: the
 // launcher, every page of the wizard (the device list searching, filled, and with a row chosen) and
-// the progress window, saved as PNG into <build>/screenshots/ for people to look at. The checks
+// the progress window, saved as PNG into <build>/screenshots/ for people to look at (or into the
+// folder QLM_SCREENSHOT_DIR names: the build runs this program to take the user guide's pictures,
+// so the guide shows exactly the windows these checks passed). The checks
 // catch what a person would see wrong: cut-away button corners that do not show the background,
 // hover and pressed faces that do not change, a chosen row whose text cannot be read, a list that
 // looks chosen before anything was chosen, a grey "Searching..." panel, a licence that wraps
@@ -50,7 +52,9 @@ namespace {
 
 void save(QWidget* window, const QString& name)
 {
-    const QString dir = QStringLiteral(QLM_BINARY_DIR "/screenshots");
+    QString dir = qEnvironmentVariable("QLM_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral(QLM_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     QVERIFY(window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
@@ -273,7 +277,11 @@ private slots:
         }
         QVERIFY(wrapped > 0);
         save(FormMain, QStringLiteral("wizard_licence"));
-        QTest::mouseClick(page->ChkAccept, Qt::LeftButton);
+        // On the box itself: the check box reacts to its mark and caption, not to the blank part of
+        // its row.
+        QTest::mouseClick(page->ChkAccept, Qt::LeftButton, Qt::NoModifier, QPoint(8, page->ChkAccept->height() / 2));
+        QVERIFY(page->ChkAccept->isChecked());
+        QVERIFY(page->BtnNext->isEnabled());
         save(FormMain, QStringLiteral("wizard_licence_accepted"));
         FormMain->hide();
     }
