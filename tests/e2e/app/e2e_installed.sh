@@ -90,5 +90,6 @@ EXPECTED=$(for f in $SHIPPED; do echo "$TOP/$f"; done | sort | tr '\n' ' ' | sed
 mkdir -p "$WORK/unpacked"
 tar -xzf "$ARCHIVE" -C "$WORK/unpacked"
 cmp "$WORK/unpacked/$TOP/UserGuide.pdf" "$BUILD/dist/UserGuide.pdf" || fail "the archive's guide is not the one the build wrote"
+readelf -S "$WORK/unpacked/$TOP/QLMSetup" | grep -q "\.debug_info" && fail "the archive's program carries debugging information"
 echo "archive: $(basename "$ARCHIVE"): $LISTED"
 echo "1 passed, 0 failed"
