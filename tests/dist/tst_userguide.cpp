@@ -37,10 +37,9 @@ QByteArray run(const QString& tool, const QStringList& args)
 // Share of the pixels of two pictures of one size that differ clearly (more than 40 in a colour
 // channel): below 0.1 % for a picture and its compressed copy in the PDF, from 0.7 % up for two
 // pages of the wizard, which share their frame and buttons and differ only in their middle.
-double differingShare(const QImage& a, const QImage& b)
+// Both pictures in QImage::Format_RGB32.
+double differingShare(const QImage& x, const QImage& y)
 {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
     qint64 differing = 0;
     for (int row = 0; row < x.height(); ++row) {
         const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
@@ -75,10 +74,14 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), kGuide, dir.filePath(QStringLiteral("img"))});
-        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("img-*.png")}, QDir::Files, QDir::Name);
-        for (const QString& file : files)
-            m_pictures.append(QImage(dir.filePath(file)));
+        // JPEG pictures as they are stored, any other as PPM.
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), kGuide, dir.filePath(QStringLiteral("img"))});
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("img-*")}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            const QImage picture(dir.filePath(file));
+            QVERIFY2(!picture.isNull(), qPrintable(file));
+            m_pictures.append(picture.convertToFormat(QImage::Format_RGB32));
+        }
         QVERIFY(!m_pictures.isEmpty());
     }
 
@@ -93,7 +96,7 @@ private slots:
             {"pages chapter", "The pages of the wizard"},
             {"licence", "Tick I accept the terms in the License Agreement. and press Next."},
             {"device list", "Click your access point in the list and press Configure."},
-            {"login", "Enter the administrator password of the access point and press Next."},
+            {"login", "Enter the administrator password of the access point and press Login."},
             {"setup method", "Dynamic IP Address Configuration"},
             {"static address", "Enter the IP address, subnet mask and gateway"},
             {"SSID", "Enter the name of your wireless network, 1 to 32 characters."},
@@ -152,7 +155,7 @@ private slots:
     void pictures()
     {
         QFETCH(QString, shot);
-        const QImage taken(QStringLiteral(QLM_GUIDE_SHOTS "/%1.png").arg(shot));
+        const QImage taken = QImage(QStringLiteral(QLM_GUIDE_SHOTS "/%1.png").arg(shot)).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!taken.isNull(), qPrintable(shot));
         // The closest picture of the guide is this page's picture of this build: nearly every pixel
         // as taken, and clearly closer than to any other page.
