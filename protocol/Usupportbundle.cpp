@@ -1,6 +1,8 @@
 #include "protocol/Usupportbundle.h"
 
+#include "app/core/Udebug.h"
 #include "app/core/Uglobalvar.h"
+#include "app/core/Uthreadini.h"
 #include "app/core/Uutility.h"
 #include "app/core/Uwifipayload.h"
 #include "protocol/Uadaptertable.h"
@@ -266,6 +268,19 @@ QStringList AdapterTableText()
     if (!table.isEmpty())
         return table;
     return {QStringLiteral("The sockets were not opened in this run.")};
+}
+
+Contents ForThisRun(const QString& program)
+{
+    Contents contents;
+    contents.program = program;
+    if (DebugLog().isOpen())
+        contents.logFiles.append({QFileInfo(DebugLog().fileName()).fileName(), DebugLog().fileName()});
+    if (GlobalVar.Ini)
+        contents.settingsFile = GlobalVar.Ini->FileName();
+    contents.adapterTable = AdapterTableText();
+    contents.secrets = SessionSecrets();
+    return contents;
 }
 
 bool Write(const QString& path, const Contents& contents, QString& error)

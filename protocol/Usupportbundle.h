@@ -50,6 +50,10 @@ QString VersionText(const QString& program);
 // The adapter table of the last socket opening, or a note that there was none this run.
 QStringList AdapterTableText();
 
+// What this run of the program has: the debug log it writes (when the log is on), the settings
+// file it read, the engine's adapter table and the session's secrets.
+Contents ForThisRun(const QString& program);
+
 // Writes the bundle to path; false, with the reason, when it cannot. An existing file is replaced
 // only once the new one is complete.
 bool Write(const QString& path, const Contents& contents, QString& error);
