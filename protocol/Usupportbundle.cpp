@@ -106,7 +106,8 @@ void maskPacket(QByteArray& packet, const QList<QByteArray>& secrets)
     const int size = int(packet.size());
     if (PacketCheckHeader(data, size) == PacketFault::None) {
         const int end = std::min(size, PACKET_HEADER_LEN + PacketPayloadLength(data));
-        for (int pos = PACKET_HEADER_LEN; pos + 2 <= end;) {
+        int pos = PACKET_HEADER_LEN;
+        while (pos + 2 <= end) {
             const quint8 type = data[pos];
             const int length = data[pos + 1];
             if (isSecretRecord(type)) {
@@ -115,6 +116,12 @@ void maskPacket(QByteArray& packet, const QList<QByteArray>& secrets)
                     packet[i] = '*';
             }
             pos += 2 + length;
+        }
+        // Records that do not end where the payload ends (a datagram that lies about its records,
+        // or one deciphered with the wrong password) may hold a secret anywhere: all of it goes.
+        if (pos != end || end != size) {
+            for (int i = PACKET_HEADER_LEN; i < size; ++i)
+                packet[i] = '*';
         }
     }
     for (const QByteArray& secret : searchable(secrets)) {

@@ -80,6 +80,12 @@ private slots:
         QTest::newRow("hex WEP key typed in lower case") << QByteArray("key 0123456789abcdef0123456789 typed\r\n")
                                                          << QList<QByteArray>{"0123456789ABCDEF0123456789"}
                                                          << QList<QByteArray>{"0123456789ABCDEF0123456789"} << QList<QByteArray>{"key ", " typed"};
+        // Records that run past the payload: where a secret lies cannot be told, so nothing of
+        // the payload is left.
+        QByteArray lying = setWl("lying pass phrase");
+        lying[18 + 12] = char(0x11); // the security record claims 17 bytes: the walk lands mid-key
+        QTest::newRow("records that do not parse") << dumpLines("[Tx] size=", lying) << QList<QByteArray>{}
+                                                   << QList<QByteArray>{"lying pass", "pass phrase"} << QList<QByteArray>{"53 57 50 31 32 33 34 35"};
         // A dump cut short (the disk filled up) is masked as far as it goes.
         QByteArray cut = dumpLines("[Tx] size=", setWl("cut pass phrase here"));
         cut.chop(cut.size() - cut.lastIndexOf("07:40"));
