@@ -66,19 +66,19 @@ QList<Form> formsOf(const QByteArray& secret)
     return forms;
 }
 
-// Replaces every occurrence of needle in text.
+// Replaces every occurrence of needle in text. The lower-case copy is kept in step, so a long log
+// is lowered once per form, not once per find.
 void replaceEvery(QByteArray& text, const QByteArray& needle, bool anyCase, const QByteArray& replacement)
 {
     if (needle.isEmpty())
         return;
     const QByteArray wanted = anyCase ? needle.toLower() : needle;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = (anyCase ? text.toLower() : text).indexOf(wanted, from);
-        if (at < 0)
-            return;
+    QByteArray lower = anyCase ? text.toLower() : QByteArray();
+    const QByteArray& haystack = anyCase ? lower : text;
+    for (qsizetype at = haystack.indexOf(wanted); at >= 0; at = haystack.indexOf(wanted, at + replacement.size())) {
         text.replace(at, needle.size(), replacement);
-        from = at + replacement.size();
+        if (anyCase)
+            lower.replace(at, needle.size(), replacement.toLower());
     }
 }
 
