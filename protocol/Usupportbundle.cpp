@@ -102,7 +102,8 @@ bool isSecretRecord(quint8 type)
 // dump keeps its length and layout.
 void maskPacket(QByteArray& packet, const QList<QByteArray>& secrets)
 {
-    const auto* data = reinterpret_cast<const quint8*>(packet.constData());
+    // Taken writable first, so the writes below never move the bytes under it.
+    const auto* data = reinterpret_cast<const quint8*>(packet.data());
     const int size = int(packet.size());
     if (PacketCheckHeader(data, size) == PacketFault::None) {
         const int end = std::min(size, PACKET_HEADER_LEN + PacketPayloadLength(data));
