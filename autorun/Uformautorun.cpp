@@ -9,6 +9,11 @@
 #include "app/gui/Uowner.h"
 #include "app/core/Uplatform.h"
 #include "app/core/Utiming.h"
+#include "app/core/Udebug.h"
+#include "app/core/Uthreadini.h"
+#include "app/gui/Udialogs.h"
+#include "app/core/Umsgbox.h"
+#include "protocol/Usupportbundle.h"
 #include "pages/Upagekit.h"
 #include "controls/Utrifacebtn.h"
 
@@ -54,6 +59,8 @@ TFormAutorun::TFormAutorun(QWidget* parent)
     BtnUG = createButton(this, "BtnUG", "ImgBtnUGN", QRect(335, 134, 193, 39));
     BtnProductReg = createButton(this, "BtnProductReg", "ImgBtnProductRegN", QRect(335, 181, 193, 39));
     BtnExit = createButton(this, "BtnExit", "ImgBtnExitN", QRect(335, 228, 193, 39));
+    BtnSupportBundle = CreatePageButton(this, "BtnSupportBundle", QStringLiteral("Support Bundle"), QRect(335, 275, 85, 21));
+    BtnSupportBundle->hide();
     setTabOrder(BtnSetupWizard, BtnUG);
     setTabOrder(BtnUG, BtnProductReg);
     setTabOrder(BtnProductReg, BtnExit);
@@ -65,6 +72,7 @@ TFormAutorun::TFormAutorun(QWidget* parent)
     connect(BtnUG, &QAbstractButton::clicked, this, &TFormAutorun::BtnUGClick);
     connect(BtnProductReg, &QAbstractButton::clicked, this, &TFormAutorun::BtnProductRegClick);
     connect(BtnExit, &QAbstractButton::clicked, this, &TFormAutorun::BtnExitClick);
+    connect(BtnSupportBundle, &QAbstractButton::clicked, this, &TFormAutorun::BtnSupportBundleClick);
     connect(TimerInstAcrobat, &QTimer::timeout, this, &TFormAutorun::TimerInstAcrobatTimer);
 
     resize(551, 407);
@@ -81,6 +89,7 @@ void TFormAutorun::FormCreate()
     skinButton(BtnUG, "ImgBtnUGN", "ImgBtnUGD");
     skinButton(BtnProductReg, "ImgBtnProductRegN", "ImgBtnProductRegD");
     skinButton(BtnExit, "ImgBtnExitN", "ImgBtnExitD");
+    ApplyButtonSkin(BtnSupportBundle);
     setFixedSize(ImgBG->size());
     LoadLayout(this, QStringLiteral("FormAutorun"));
 }
@@ -193,4 +202,19 @@ void TFormAutorun::BtnProductRegClick()
 void TFormAutorun::BtnExitClick()
 {
     close();
+}
+
+void TFormAutorun::BtnSupportBundleClick()
+{
+    const QString fileName = FileDialog::getSaveFileName(this, QStringLiteral("Zip File(*.zip)"), QStringLiteral("zip"));
+    if (fileName.isEmpty())
+        return;
+    const QString program = GlobalVar.Ini ? QFileInfo(GlobalVar.Ini->FileName()).completeBaseName() : QStringLiteral("QLMSetup");
+    QString reason;
+    if (SupportBundle::Write(fileName, SupportBundle::ForThisRun(program), reason)) {
+        LogPrintf("TFormAutorun::BtnSupportBundleClick() %s", qPrintable(fileName));
+        return;
+    }
+    LogPrintf("TFormAutorun::BtnSupportBundleClick() FAIL %s: %s", qPrintable(fileName), qPrintable(reason));
+    AppMessageBox(QStringLiteral("Unable to save the support bundle.\n\n%1\n%2").arg(fileName, reason), GlobalVar.MsgTitle, MB_OK | MB_ICONERROR);
 }

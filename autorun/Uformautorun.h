@@ -21,6 +21,8 @@ public:
     TTrifaceBtn* BtnUG;
     TTrifaceBtn* BtnProductReg;
     TTrifaceBtn* BtnExit;
+    // Saves the support bundle; hidden unless the layout settings show it.
+    TTrifaceBtn* BtnSupportBundle;
     QTimer* TimerInstAcrobat;
 
     // Ticks of the installer watch without the installer's window.
@@ -36,6 +38,7 @@ private:
     void BtnUGClick();
     void BtnProductRegClick();
     void BtnExitClick();
+    void BtnSupportBundleClick();
     void TimerInstAcrobatTimer();
     void InstallerWatchAnswer(bool installerWindowFound);
 

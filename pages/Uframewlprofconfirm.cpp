@@ -4,18 +4,23 @@
 #include "app/core/Uglobalvar.h"
 #include "app/core/Uutility.h"
 #include "app/core/Uwaits.h"
+#include "app/core/Uwifipayload.h"
 #include "app/gui/Udialogs.h"
+#include "app/gui/Uqrcode.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
 #include "pages/Upagekit.h"
 #include "protocol/Uformudp.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +99,7 @@ TFrameWlProfConfirm::TFrameWlProfConfirm(QWidget* parent)
     LbComfirmMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     BtnSave = CreatePageButton(group, "BtnSave", QStringLiteral("Save"), QRect(343, 222, 85, 21));
     BtnPrint = CreatePageButton(group, "BtnPrint", QStringLiteral("Print"), QRect(445, 222, 85, 21));
+    BtnSaveQR = CreatePageButton(group, "BtnSaveQR", QStringLiteral("Save QR code"), QRect(445, 28, 85, 21));
 
     const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
     BtnExit = buttons.BtnExit;
@@ -101,11 +107,12 @@ TFrameWlProfConfirm::TFrameWlProfConfirm(QWidget* parent)
     BtnNext = buttons.BtnNext;
     connect(BtnSave, &QAbstractButton::clicked, this, &TFrameWlProfConfirm::BtnSaveClick);
     connect(BtnPrint, &QAbstractButton::clicked, this, &TFrameWlProfConfirm::BtnPrintClick);
+    connect(BtnSaveQR, &QAbstractButton::clicked, this, &TFrameWlProfConfirm::BtnSaveQRClick);
 }
 
 void TFrameWlProfConfirm::InitPage()
 {
-    ApplyPageSkin(ImgBG, {BtnSave, BtnPrint, BtnExit, BtnBack, BtnNext});
+    ApplyPageSkin(ImgBG, {BtnSave, BtnPrint, BtnSaveQR, BtnExit, BtnBack, BtnNext});
     TFrameBase::InitPage();
 }
 
@@ -193,6 +200,14 @@ QByteArray TFrameWlProfConfirm::SettingsFileText() const
     return TextToAnsi(text);
 }
 
+QString TFrameWlProfConfirm::WifiPayload() const
+{
+    const WL_CONFIG& wl = GlobalVar.NewWlConfig;
+    // The key as it goes to the device: a WEP key in the case the device stores it.
+    const QByteArray key = wl.WL_SECURITY_MODE == SECURITY_WEP ? RecordText(wl.WL_WEPKEY) : RecordText(wl.WL_WPA_PSK);
+    return WifiQrPayload(wl.WL_SECURITY_MODE, SSIDText(), AnsiToText(key));
+}
+
 void TFrameWlProfConfirm::BtnSaveClick()
 {
     const QString fileName = FileDialog::getSaveFileName(window(), QStringLiteral("Text File(*.txt)"), QStringLiteral("txt"));
@@ -242,7 +257,38 @@ void TFrameWlProfConfirm::BtnPrintClick()
     line(x0, sheet.wirelessHeading);
     for (const auto& row : sheet.wireless)
         line(x0 + 100, QStringLiteral("%1 %2").arg(row.first, row.second));
+    // The join code below the rows, some 5 cm wide whatever the printer's resolution, so a phone
+    // reads it from arm's length.
+    // Drawn module by module as filled squares, so it stays sharp on any printer.
+    const QImage code = QrCodeImage(WifiPayload(), 1);
+    if (!code.isNull()) {
+        const int module = std::max(1, printer.resolution() * 2 / code.width());
+        const QPoint origin(x0 + 100, y + 100);
+        for (int row = 0; row < code.height(); ++row) {
+            for (int column = 0; column < code.width(); ++column) {
+                if (code.pixelIndex(column, row) == 1)
+                    painter.fillRect(QRect(origin.x() + column * module, origin.y() + row * module, module, module), Qt::black);
+            }
+        }
+    }
     painter.end();
+}
+
+void TFrameWlProfConfirm::BtnSaveQRClick()
+{
+    const QString fileName = FileDialog::getSaveFileName(window(), QStringLiteral("PNG Image(*.png)"), QStringLiteral("png"));
+    if (fileName.isEmpty())
+        return;
+    // Eight pixels a module: sharp on screen and on paper, small as a file.
+    const QImage code = QrCodeImage(WifiPayload(), 8);
+    QSaveFile file(fileName);
+    const bool saved = !code.isNull() && file.open(QIODevice::WriteOnly) && code.save(&file, "PNG") && file.flush() && file.commit();
+    if (!saved) {
+        const QString reason = code.isNull() ? QStringLiteral("no QR code for these settings") : file.errorString();
+        LogPrintf("TFrameWlProfConfirm::BtnSaveQRClick() FAIL %s: %s", qPrintable(fileName), qPrintable(reason));
+        const QString text = MessageText(Msg::ER_SaveFile) + QStringLiteral("\n\n%1\n%2").arg(fileName, reason);
+        AppMessageBox(text, GlobalVar.MsgTitle, Msg::ER_SaveFile.style);
+    }
 }
 
 void TFrameWlProfConfirm::BtnNextClick()

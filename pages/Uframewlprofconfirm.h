@@ -1,6 +1,7 @@
 #pragma once
 // Last page of the wireless profile: the settings about to be applied, saved to a text file or
-// printed on request, and sent to the device on Next.
+// printed on request, and sent to the device on Next. The printout and the "Save QR code" picture
+// carry a Wi-Fi QR code a phone scans to join the new network.
 
 #include "app/gui/Uframebase.h"
 #include "pages/Usettingschange.h"
@@ -43,6 +44,7 @@ public:
     QLabel* LbComfirmMsg;
     TTrifaceBtn* BtnSave;
     TTrifaceBtn* BtnPrint;
+    TTrifaceBtn* BtnSaveQR;
     TTrifaceBtn* BtnExit;
     TTrifaceBtn* BtnBack;
     TTrifaceBtn* BtnNext;
@@ -62,6 +64,8 @@ public:
     Sheet SettingsSheet() const;
     // The saved file's bytes: CR LF line ends, the program's 8-bit text.
     QByteArray SettingsFileText() const;
+    // What the QR code carries: the new profile's name, security and key in the Wi-Fi join format.
+    QString WifiPayload() const;
 
 protected:
     bool AppMessage(CAppMessage* message) override;
@@ -71,6 +75,7 @@ private:
     void BtnNextClick();
     void BtnSaveClick();
     void BtnPrintClick();
+    void BtnSaveQRClick();
     QString SSIDText() const;
 
     SettingsChange m_change;

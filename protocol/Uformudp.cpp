@@ -1,6 +1,7 @@
 #include "protocol/Uformudp.h"
 
 #include "app/core/Udebug.h"
+#include "protocol/Uadaptertable.h"
 #include "protocol/Uiphelp.h"
 #include "protocol/Ulogrepeat.h"
 #include "app/core/Umsgbox.h"
@@ -556,15 +557,19 @@ void TFormUDP::TimerWaitTimer()
 bool TFormUDP::OpenSockets()
 {
     m_socketFailures.clear();
+    AdapterTable::begin();
     QList<ADAPTER_INFO> adapters;
     if (!IPHelp().GetAdapterList(adapters)) {
         m_socketFailures.append(noAdapterText());
+        AdapterTable::addNote(QStringLiteral("No adapter list: ") + noAdapterText());
         return false;
     }
     for (const ADAPTER_INFO& adapter : adapters) {
         for (const IP_ADDR_ENTRY& entry : adapter.IpAddressList) {
-            if (entry.Address == 0)
+            if (entry.Address == 0) {
+                AdapterTable::addAddress(adapter, entry, QStringLiteral("no address, no socket"));
                 continue;
+            }
             LogPrintf("Addr=%s, IP=%s, Iface=%s", MacToText(adapter.Address).toLatin1().constData(),
                       AddrToText(entry.Address).toLatin1().constData(), logText(adapter.Description).constData());
             auto* socket = new CUDPSocket;
@@ -575,8 +580,10 @@ bool TFormUDP::OpenSockets()
             socket->IfIndex = adapter.Index;
             if (socket->OpenSocket(this, UM_UDP_SOCKET)) {
                 SocketList.append(socket);
+                AdapterTable::addAddress(adapter, entry, QStringLiteral("opened"));
             } else {
                 m_socketFailures.append(QStringLiteral("UDP port %1 on %2: %3").arg(UDP_CLIENT_PORT).arg(AddrToText(entry.Address), socket->errorText()));
+                AdapterTable::addAddress(adapter, entry, QStringLiteral("not opened: ") + socket->errorText());
                 delete socket;
             }
         }
@@ -588,8 +595,11 @@ bool TFormUDP::OpenSockets()
     }
     // Where address-bound sockets never see a broadcast reply, one socket on every address
     // catches them; where they do, a second socket would hand every reply over twice.
-    if (NeedsWildcardListener())
-        openBroadcastListener();
+    if (NeedsWildcardListener()) {
+        const bool listening = openBroadcastListener();
+        AdapterTable::addNote(QStringLiteral("UDP %1 on every address, for broadcast replies: %2")
+                                  .arg(QString::number(UDP_CLIENT_PORT), listening ? QStringLiteral("opened") : QStringLiteral("not opened: ") + m_socketFailures.last()));
+    }
     return true;
 }
 

@@ -13,6 +13,9 @@ QLM_PACKAGES=(
     iproute2 nftables iptables procps
     python3 poppler-utils
     clang libclang-rt-14-dev llvm
+    # QR codes of the wireless settings and the support bundle's zip archive; zbarimg reads the
+    # codes back in the tests.
+    libqrencode-dev libzip-dev zbar-tools
 )
 
 qlm_sudo() {

@@ -3,6 +3,7 @@
 // terminal, never from the command line.
 
 #include "tools/ctl/CtlSession.h"
+#include "tools/ctl/CtlSupportBundle.h"
 
 #include "app/core/Udebug.h"
 #include "protocol/Uformudp.h"
@@ -37,6 +38,8 @@ const char USAGE_DETAILS[] =
     "          [--wep-key K --auth open|shared|auto] [--psk P --wpa-mode wpa|wpa2|auto --cipher tkip|aes|auto]\n"
     "  wps-pbc --mac M                  start WPS by push button and follow it\n"
     "  wps-pin --mac M --pin NNNNNNNN   start WPS with the client's PIN and follow it\n"
+    "  support-bundle [--out FILE] [--log TRACE] [--settings INI]\n"
+    "                                   zip the trace, settings, adapter table and version, secrets masked\n"
     "\n"
     "The password is taken from QLM_PASSWORD, else asked for on the terminal.\n"
     "Exit status: 0 success, 1 refused or failed, 2 bad arguments, 3 no answer in time,\n"
@@ -105,6 +108,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qlmctl"));
+    // Its own options: dispatched before the device commands' parser sees them.
+    if (argc > 1 && qstrcmp(argv[1], "support-bundle") == 0)
+        return RunSupportBundle(QCoreApplication::arguments());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Command-line companion of the QLM-205WX setup wizard.\n\n") + QString::fromLatin1(USAGE_DETAILS));

@@ -2,7 +2,11 @@
 // registration, exit.
 
 #include "tests/common/ProgramFixture.h"
+#include "app/gui/Udialogs.h"
 #include "controls/Utrifacebtn.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 
@@ -145,6 +149,43 @@ private slots:
         QCOMPARE(fx.autorun->BtnUG->geometry(), QRect(335, 134, 193, 39));
         QCOMPARE(fx.autorun->BtnProductReg->geometry(), QRect(335, 181, 193, 39));
         QCOMPARE(fx.autorun->BtnExit->geometry(), QRect(335, 228, 193, 39));
+    }
+
+    // The support bundle's button is hidden unless the layout shows it; shown, it saves a zip
+    // file where the save dialog says, and a file it cannot write is reported, not passed over.
+    void supportBundleButton()
+    {
+        {
+            ProgramFixture fx{QByteArray()};
+            QVERIFY(fx.autorun->BtnSupportBundle->isHidden());
+        }
+        ProgramFixture fx("[FormAutorun]\nBtnSupportBundle=Bundle\n[FormAutorun_Visible]\nBtnSupportBundle=1\n"
+                          "[FormAutorun_CtrlPos]\nBtnSupportBundle=20, 370\n");
+        TTrifaceBtn* button = fx.autorun->BtnSupportBundle;
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Bundle"));
+        QCOMPARE(button->pos(), QPoint(20, 370));
+        struct DialogAnswers
+        {
+            ~DialogAnswers() { FileDialog::clearNextAnswer(); }
+        } answers;
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(QStringLiteral("support.zip"));
+        FileDialog::setNextAnswer(zip);
+        button->click();
+        QFile saved(zip);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.read(4) == QByteArray("PK\x03\x04", 4));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+
+        const QString blocked = dir.filePath(QStringLiteral("none/support.zip"));
+        FileDialog::setNextAnswer(blocked);
+        MessageBox::setNextAnswer(IDOK);
+        button->click();
+        const QStringList boxes = MessageBox::takeShown();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("Unable to save the support bundle.")) && boxes.first().contains(blocked),
+                 qPrintable(boxes.first()));
     }
 
     void exitClosesTheLauncher()
