@@ -13,6 +13,11 @@
 // one device would be taken by every other device with an open session. So each device's session
 // goes out under a client MAC of its own, made from the adapter's (locally administered, numbered
 // by the device's row), never used for another device in the same run.
+//
+// A login is the one request every device reads: a device that cannot decipher it answers with a
+// refusal, whichever device it named. Such a refusal arriving while another device's login is
+// awaited would be taken for that device's answer. So a login leaves only when the answers to the
+// previous one have had time to come in.
 
 #include "tools/ctl/CtlPlan.h"
 #include "tools/ctl/CtlSession.h"
@@ -41,6 +46,9 @@ namespace {
 
 // Room left for the engine's own timer to end a wait before the guard gives up.
 constexpr int GUARD_MARGIN_MS = 5000;
+// Real milliseconds between the end of one login exchange and the next login: the time for every
+// other device's refusal of the last one to arrive (the network's, so the test scale leaves it).
+constexpr int LOGIN_GAP_MS = 250;
 
 const QString APPLIED = QStringLiteral("applied");
 const QString UNCHANGED = QStringLiteral("unchanged");
@@ -149,6 +157,8 @@ private:
     QObject m_context; // ends the timers with the run
     QTimer m_guard;
     QElapsedTimer m_clock;
+    QElapsedTimer m_sinceLogin; // since the last login exchange ended
+    bool m_pumpArmed = false;
 };
 
 void PlanRunner::progress(const Job& job, const QString& text)
@@ -226,7 +236,27 @@ void PlanRunner::enqueue(Job& job, Step step)
 void PlanRunner::pump()
 {
     while (m_owner < 0 && !m_waiting.isEmpty()) {
-        Job& job = m_jobs[size_t(m_waiting.takeFirst())];
+        // First come first served, except that a login waits out the gap after the last one.
+        const qint64 gapLeft = m_sinceLogin.isValid() ? LOGIN_GAP_MS - m_sinceLogin.elapsed() : 0;
+        int pick = -1;
+        for (int i = 0; i < m_waiting.size() && pick < 0; ++i) {
+            const Step step = m_jobs[size_t(m_waiting[i])].step;
+            const bool login = step == Step::Login || step == Step::Relogin
+                || (step == Step::Change && !m_jobs[size_t(m_waiting[i])].loggedIn);
+            if (!login || gapLeft <= 0)
+                pick = i;
+        }
+        if (pick < 0) {
+            if (!m_pumpArmed) {
+                m_pumpArmed = true;
+                QTimer::singleShot(int(gapLeft), Qt::PreciseTimer, &m_context, [this] {
+                    m_pumpArmed = false;
+                    pump();
+                });
+            }
+            return;
+        }
+        Job& job = m_jobs[size_t(m_waiting.takeAt(pick))];
         load(job);
         runStep(job);
     }
@@ -355,6 +385,8 @@ void PlanRunner::finishExchange(bool timeout, qint64 result)
     m_guard.stop();
     Job& job = m_jobs[size_t(m_owner)];
     const int records = m_engine.configRecordsRead();
+    if (m_pendingKind == REQ_LOGIN)
+        m_sinceLogin.start();
     save(job);
     m_owner = -1;
     m_pendingKind = REQ_NONE;
