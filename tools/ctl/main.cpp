@@ -175,6 +175,8 @@ int main(int argc, char* argv[])
                 return usageError(QStringLiteral("--jobs takes 1 to 64"));
         }
         apply.passwords = parser.values(QStringLiteral("password"));
+    } else if (parser.isSet(QStringLiteral("plan")) || parser.isSet(QStringLiteral("jobs")) || parser.isSet(QStringLiteral("password"))) {
+        return usageError(QStringLiteral("--plan, --jobs and --password are for apply only"));
     }
 
     QByteArray mac;
