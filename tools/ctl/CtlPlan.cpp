@@ -405,8 +405,15 @@ bool parseJson(const QString& text, Plan& plan, QString& error)
         return false;
     }
     const QList<qsizetype> offsets = arrayElementOffsets(text);
+    // Counted on from one element to the next: a plan of a thousand rows is read once, not a
+    // thousand times.
+    int line = 1;
+    qsizetype counted = 0;
     for (qsizetype n = 0; n < array.size(); ++n) {
-        const int line = n < offsets.size() ? lineOf(text, offsets[n]) : 0;
+        if (n < offsets.size()) {
+            line += int(QStringView(text).mid(counted, offsets[n] - counted).count(QLatin1Char('\n')));
+            counted = offsets[n];
+        }
         if (!array[n].isObject()) {
             addRow(plan, line, Fields(), QStringLiteral("not an object"));
             continue;
