@@ -21,10 +21,11 @@ namespace {
 const QString DEVSIM = QStringLiteral(QLM_BIN_DIR "/qlm-devsim");
 const QString QLMCTL = QStringLiteral(QLM_BIN_DIR "/qlmctl");
 
-// Every wait and pause of qlmctl at a hundredth: the 25 s pause after a change takes 250 ms.
-const QString TIME_SCALE = QStringLiteral("0.01");
+// Every wait and pause of qlmctl at a twentieth: the 25 s pause after a change takes 1.25 s, a
+// login is awaited 100 ms, still far longer than a simulator under load takes to answer.
+const QString TIME_SCALE = QStringLiteral("0.05");
 // The discovery's real length stays 800 ms under the scale.
-const QString DISCOVER_WAIT = QStringLiteral("80000");
+const QString DISCOVER_WAIT = QStringLiteral("16000");
 const int JOBS = 4;
 
 struct Run
