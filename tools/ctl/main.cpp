@@ -1,6 +1,7 @@
 // qlmctl: the setup wizard's device exchanges from the command line, through the same protocol
 // engine and with the same waits. The password comes from QLM_PASSWORD or a prompt on the
-// terminal, never from the command line.
+// terminal, never from the command line; only apply, whose plan holds passwords anyway, also takes
+// them as options.
 
 #include "tools/ctl/CtlSession.h"
 
