@@ -27,7 +27,9 @@ constexpr int WPS_CONFIGURED = 34;
 // Room left for the engine's own timer to end a wait before the guard gives up.
 constexpr int GUARD_MARGIN_MS = 5000;
 
-QString kindName(int kind)
+} // namespace
+
+QString RequestKindName(int kind)
 {
     switch (kind) {
     case REQ_DISCOVER:
@@ -50,6 +52,8 @@ QString kindName(int kind)
         return QStringLiteral("request");
     }
 }
+
+namespace {
 
 // When the device last reported "Start WSC Process"; -1 while it has not. The wizard counts an
 // unseen start from the system's tick zero, which on a PC that has run for a while makes an early
@@ -92,6 +96,35 @@ bool CtlReceiver::waitFor(const std::function<bool(const EngineMessage&)>& accep
         m_loop = &loop;
         loop.exec();
         m_loop = nullptr;
+    }
+}
+
+void ApplyRequestToRecords(const SetRequest& req, IP_CONFIG& ip, WL_CONFIG& wl)
+{
+    switch (req.kind) {
+    case SetRequest::Lan:
+        ip.IP_MODE = req.dhcp ? 1 : 0;
+        if (!req.dhcp) {
+            ip.LAN_IP = req.ip.LAN_IP;
+            ip.LAN_NETMASK = req.ip.LAN_NETMASK;
+            ip.LAN_GATEWAY = req.ip.LAN_GATEWAY;
+        }
+        break;
+    case SetRequest::Wireless:
+        SetRecordText(wl.WL_SSID, req.ssid);
+        wl.WL_SECURITY_MODE = req.security;
+        if (req.security == SECURITY_WEP) {
+            wl.WL_WEPKEY_LEN = req.wepKeyLength;
+            wl.WL_AUTH_MODE = req.auth;
+            SetRecordText(wl.WL_WEPKEY, req.wepKey);
+        } else if (req.security == SECURITY_WPAPSK) {
+            wl.WL_WPA_MODE = req.wpaMode;
+            wl.WL_WPA_CIPHER = req.wpaCipher;
+            SetRecordText(wl.WL_WPA_PSK, req.psk);
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -283,14 +316,8 @@ int CtlSession::set(const QByteArray& mac, const SetRequest& req)
     int wait = 0;
     std::function<void()> send;
     switch (req.kind) {
-    case SetRequest::Lan: {
-        IP_CONFIG& ip = GlobalVar.NewIPConfig;
-        ip.IP_MODE = req.dhcp ? 1 : 0;
-        if (!req.dhcp) {
-            ip.LAN_IP = req.ip.LAN_IP;
-            ip.LAN_NETMASK = req.ip.LAN_NETMASK;
-            ip.LAN_GATEWAY = req.ip.LAN_GATEWAY;
-        }
+    case SetRequest::Lan:
+        ApplyRequestToRecords(req, GlobalVar.NewIPConfig, wl);
         // The address page sends nothing when nothing changed.
         if (GlobalVar.NewIPConfig == GlobalVar.CurIPConfig) {
             m_result.insert(QStringLiteral("ok"), true);
@@ -304,19 +331,8 @@ int CtlSession::set(const QByteArray& mac, const SetRequest& req)
         wait = WAIT_SET_LAN;
         send = [this] { m_engine.SendIPSetting(WAIT_SET_LAN); };
         break;
-    }
     case SetRequest::Wireless:
-        SetRecordText(wl.WL_SSID, req.ssid);
-        wl.WL_SECURITY_MODE = req.security;
-        if (req.security == SECURITY_WEP) {
-            wl.WL_WEPKEY_LEN = req.wepKeyLength;
-            wl.WL_AUTH_MODE = req.auth;
-            SetRecordText(wl.WL_WEPKEY, req.wepKey);
-        } else if (req.security == SECURITY_WPAPSK) {
-            wl.WL_WPA_MODE = req.wpaMode;
-            wl.WL_WPA_CIPHER = req.wpaCipher;
-            SetRecordText(wl.WL_WPA_PSK, req.psk);
-        }
+        ApplyRequestToRecords(req, GlobalVar.NewIPConfig, wl);
         kind = REQ_WL_SETTING;
         wait = WAIT_SET_WIRELESS;
         send = [this] { m_engine.SendWlSetting(WAIT_SET_WIRELESS); };
@@ -351,14 +367,14 @@ int CtlSession::set(const QByteArray& mac, const SetRequest& req)
         const Outcome o = request(kind, send, wait);
         if (!o.timeout) {
             if (o.result == 0)
-                return fail(EXIT_FAILED, QStringLiteral("the device refused the %1").arg(kindName(kind)), kindName(kind));
+                return fail(EXIT_FAILED, QStringLiteral("the device refused the %1").arg(RequestKindName(kind)), RequestKindName(kind));
             break;
         }
         if (!firstAttempt)
-            return fail(EXIT_TIMEOUT, QStringLiteral("no answer to the %1 request within %2 ms, also after a fresh login").arg(kindName(kind)).arg(wait),
-                        kindName(kind));
+            return fail(EXIT_TIMEOUT, QStringLiteral("no answer to the %1 request within %2 ms, also after a fresh login").arg(RequestKindName(kind)).arg(wait),
+                        RequestKindName(kind));
         firstAttempt = false;
-        note(QStringLiteral("no answer to the %1 request within %2 ms; logging in again and repeating it").arg(kindName(kind)).arg(wait));
+        note(QStringLiteral("no answer to the %1 request within %2 ms; logging in again and repeating it").arg(RequestKindName(kind)).arg(wait));
         m_result.insert(QStringLiteral("retried"), true);
         m_engine.SendLogout(0);
         rc = login();
@@ -369,9 +385,9 @@ int CtlSession::set(const QByteArray& mac, const SetRequest& req)
     if (kind == REQ_WPS_PBC || kind == REQ_WPS_PIN) {
         return followWps();
     }
-    note(QStringLiteral("the device accepted the %1; waiting for it to apply them").arg(kindName(kind)));
+    note(QStringLiteral("the device accepted the %1; waiting for it to apply them").arg(RequestKindName(kind)));
     pause(PAUSE_AFTER_CHANGE);
-    return readBack(QStringLiteral("The device accepted the %1").arg(kindName(kind)));
+    return readBack(QStringLiteral("The device accepted the %1").arg(RequestKindName(kind)));
 }
 
 int CtlSession::followWps()

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -74,6 +75,21 @@ struct SetRequest
     qint32 pin = 0;
 };
 
+// Lays a LAN or wireless request over the records that go to the device, as the address and
+// wireless pages do.
+void ApplyRequestToRecords(const SetRequest& request, IP_CONFIG& ip, WL_CONFIG& wl);
+// How a request kind is named in messages ("LAN settings", "login", ...).
+QString RequestKindName(int kind);
+
+// `apply`: the plan file, how many devices are worked on at once, and the passwords tried on
+// devices whose row names none.
+struct ApplyOptions
+{
+    QString planPath;
+    int jobs = 8;
+    QStringList passwords;
+};
+
 class CtlSession
 {
 public:
@@ -82,6 +98,8 @@ public:
     int discover();
     int get(const QByteArray& mac);
     int set(const QByteArray& mac, const SetRequest& request);
+    // Every device of a plan (in CtlApply.cpp).
+    int apply(const ApplyOptions& options);
 
     // What the command found, for --json; errors land in "error".
     QJsonObject result() const { return m_result; }

@@ -1,6 +1,7 @@
 // qlmctl: the setup wizard's device exchanges from the command line, through the same protocol
 // engine and with the same waits. The password comes from QLM_PASSWORD or a prompt on the
-// terminal, never from the command line.
+// terminal, never from the command line; only apply, whose plan holds passwords anyway, also takes
+// them as options.
 
 #include "tools/ctl/CtlSession.h"
 #include "tools/ctl/CtlSupportBundle.h"
@@ -38,6 +39,7 @@ const char USAGE_DETAILS[] =
     "          [--wep-key K --auth open|shared|auto] [--psk P --wpa-mode wpa|wpa2|auto --cipher tkip|aes|auto]\n"
     "  wps-pbc --mac M                  start WPS by push button and follow it\n"
     "  wps-pin --mac M --pin NNNNNNNN   start WPS with the client's PIN and follow it\n"
+    "  apply   --plan FILE [--jobs N] [--password P]...   configure every device of a CSV or JSON plan\n"
     "  support-bundle [--out FILE] [--log TRACE] [--settings INI]\n"
     "                                   zip the trace, settings, adapter table and version, secrets masked\n"
     "\n"
@@ -115,7 +117,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Command-line companion of the QLM-205WX setup wizard.\n\n") + QString::fromLatin1(USAGE_DETAILS));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("discover, get, set-lan, set-wl, wps-pbc or wps-pin"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("discover, get, set-lan, set-wl, wps-pbc, wps-pin or apply"));
     parser.addOptions({
         {QStringLiteral("json"), QStringLiteral("Print the outcome as JSON.")},
         {QStringLiteral("mac"), QStringLiteral("MAC of the device, XX:XX:XX:XX:XX:XX."), QStringLiteral("mac")},
@@ -135,6 +137,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("settle"), QStringLiteral("Pause before reading the settings back after a change (default: the wizard's 25 s, 10 s after WPS)."),
          QStringLiteral("ms")},
         {QStringLiteral("log"), QStringLiteral("Append the protocol trace (every packet in hex) to this file."), QStringLiteral("file")},
+        {QStringLiteral("plan"), QStringLiteral("apply: the plan, CSV with a header row or a JSON array, one device per row."), QStringLiteral("file")},
+        {QStringLiteral("jobs"), QStringLiteral("apply: devices worked on at once, 1 to 64 (default 8)."), QStringLiteral("n")},
+        {QStringLiteral("password"), QStringLiteral("apply: a password for rows that give none; repeat to try several in turn."), QStringLiteral("password")},
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -147,7 +152,8 @@ int main(int argc, char* argv[])
         return usageError(QStringLiteral("give exactly one command"));
     const QString command = positional.first();
     static const QStringList commands{QStringLiteral("discover"), QStringLiteral("get"), QStringLiteral("set-lan"),
-                                      QStringLiteral("set-wl"),   QStringLiteral("wps-pbc"), QStringLiteral("wps-pin")};
+                                      QStringLiteral("set-wl"),   QStringLiteral("wps-pbc"), QStringLiteral("wps-pin"),
+                                      QStringLiteral("apply")};
     if (!commands.contains(command))
         return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 
@@ -165,8 +171,23 @@ int main(int argc, char* argv[])
             return usageError(QStringLiteral("--settle takes 0 to 600000 ms"));
     }
 
+    ApplyOptions apply;
+    if (command == QLatin1String("apply")) {
+        apply.planPath = parser.value(QStringLiteral("plan"));
+        if (apply.planPath.isEmpty())
+            return usageError(QStringLiteral("apply needs --plan FILE"));
+        if (parser.isSet(QStringLiteral("jobs"))) {
+            apply.jobs = parser.value(QStringLiteral("jobs")).toInt(&ok);
+            if (!ok || apply.jobs < 1 || apply.jobs > 64)
+                return usageError(QStringLiteral("--jobs takes 1 to 64"));
+        }
+        apply.passwords = parser.values(QStringLiteral("password"));
+    } else if (parser.isSet(QStringLiteral("plan")) || parser.isSet(QStringLiteral("jobs")) || parser.isSet(QStringLiteral("password"))) {
+        return usageError(QStringLiteral("--plan, --jobs and --password are for apply only"));
+    }
+
     QByteArray mac;
-    if (command != QLatin1String("discover")) {
+    if (command != QLatin1String("discover") && command != QLatin1String("apply")) {
         if (!parser.isSet(QStringLiteral("mac")))
             return usageError(QStringLiteral("%1 needs --mac").arg(command));
         if (!parseMacArg(parser.value(QStringLiteral("mac")), mac))
@@ -235,7 +256,7 @@ int main(int argc, char* argv[])
         req.pin = pin.toInt();
     }
 
-    if (command != QLatin1String("discover")) {
+    if (command != QLatin1String("discover") && command != QLatin1String("apply")) {
         QString password;
         if (!readPassword(QStringLiteral("Password for %1: ").arg(parser.value(QStringLiteral("mac"))), password))
             return usageError(QStringLiteral("no password: set QLM_PASSWORD or run on a terminal"));
@@ -266,6 +287,8 @@ int main(int argc, char* argv[])
             rc = session.discover();
         else if (command == QLatin1String("get"))
             rc = session.get(mac);
+        else if (command == QLatin1String("apply"))
+            rc = session.apply(apply);
         else
             rc = session.set(mac, req);
         result = session.result();

@@ -69,7 +69,11 @@ private slots:
                                            << QStringLiteral("--mac takes XX:XX:XX:XX:XX:XX");
         QTest::newRow("password on the command line") << QStringList{QStringLiteral("get"), QStringLiteral("--mac"), mac, QStringLiteral("--password"),
                                                                      QStringLiteral("qovex")}
-                                                      << QStringLiteral("Unknown option 'password'");
+                                                      << QStringLiteral("--plan, --jobs and --password are for apply only");
+        QTest::newRow("apply without a plan") << QStringList{QStringLiteral("apply"), QStringLiteral("--json")} << QStringLiteral("apply needs --plan FILE");
+        QTest::newRow("apply with no jobs") << QStringList{QStringLiteral("apply"), QStringLiteral("--plan"), QStringLiteral("p.csv"), QStringLiteral("--jobs"),
+                                                           QStringLiteral("0")}
+                                            << QStringLiteral("--jobs takes 1 to 64");
         QTest::newRow("both DHCP and static") << QStringList{QStringLiteral("set-lan"), QStringLiteral("--mac"), mac, QStringLiteral("--dhcp"),
                                                              QStringLiteral("--ip"), QStringLiteral("10.0.0.2")}
                                               << QStringLiteral("either --dhcp or --ip, --mask and --gateway");

@@ -198,6 +198,20 @@ def license_():
     write("license", "rtf_unbalanced", b"\x00{\\rtf1{{{{\\b\\u-3? \\uc0\\u65\\'zz\\bin5 x}")
 
 
+def ctlplan():
+    write("ctlplan", "csv", b"mac,password,lan,ip,mask,gateway,ssid,security,key\n# floor 1\n"
+          b"02:51:4C:00:00:01,qovex,static,192.168.0.50,255.255.255.0,192.168.0.1,office,wpa-psk,long pass phrase\n"
+          b"02-51-4c-00-00-02,,dhcp,,,,lab,wep,0123456789\n"
+          b"02:51:4C:00:00:03,\"p,w\",,,,,\"a \"\"b\"\"\nc\",none,\n"
+          b"02:51:4C:00:00:01,x,static,10.0.0.2,255.0.255.0,0.0.0.0,,,\n")
+    write("ctlplan", "csv_semicolon_ansi", b"\xef\xbb\xbfMAC;SSID;Security;WEP-Key;Auth\r\n02:51:4C:00:00:0A;Caf\xe9;wep;abcdefabcdefabcdefabcdefab;shared\r\n")
+    write("ctlplan", "csv_short_rows", b"mac,lan,ip\n02:51:4C:00:00:01,dhcp\n02:51:4C:00:00:02,static,10.0.0.1,x\n\"open")
+    write("ctlplan", "json", b'[\n {"mac": "02:51:4C:00:00:01", "lan": "static", "ip": "10.1.2.3", "mask": "255.255.0.0",'
+          b' "gateway": "10.1.0.1", "ssid": "x [\\"y\\"]", "security": "wpa-psk", "psk": "' + b"a" * 64 + b'"},\n'
+          b' 42, {"mac": "02:51:4C:00:00:02", "lan": true}, {"mac": null, "comment": "c"}\n]\n')
+    write("ctlplan", "json_broken", b'[{"mac": "02:51:4C:00:00:01",\n "lan" "dhcp"}')
+
+
 if __name__ == "__main__":
     procrecvdata()
     engine_sequence()
@@ -205,3 +219,4 @@ if __name__ == "__main__":
     utility()
     formres()
     license_()
+    ctlplan()
