@@ -94,6 +94,8 @@ TFrameWlProfConfirm::TFrameWlProfConfirm(QWidget* parent)
     LbComfirmMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     BtnSave = CreatePageButton(group, "BtnSave", QStringLiteral("Save"), QRect(343, 222, 85, 21));
     BtnPrint = CreatePageButton(group, "BtnPrint", QStringLiteral("Print"), QRect(445, 222, 85, 21));
+    BtnSave->setAccessibleDescription(QStringLiteral("Saves these settings to a text file"));
+    BtnPrint->setAccessibleDescription(QStringLiteral("Prints these settings"));
 
     const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
     BtnExit = buttons.BtnExit;

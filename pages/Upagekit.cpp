@@ -35,8 +35,27 @@ TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& 
 {
     TTrifaceBtn* button = CreateShapedButton(parent, name, TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")), bounds);
     button->setText(caption);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only: a click does not take the focus, so the pages look as before to a
+    // user of the mouse.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+namespace {
+// Marks the button that moves a page on, for Return pressed anywhere on the page.
+const char* const kForwardProperty = "qlmPageForward";
+} // namespace
+
+TTrifaceBtn* ForwardButton(QWidget* page)
+{
+    if (!page)
+        return nullptr;
+    const QList<TTrifaceBtn*> buttons = page->findChildren<TTrifaceBtn*>();
+    for (TTrifaceBtn* button : buttons) {
+        if (button->property(kForwardProperty).toBool() && button->isVisible())
+            return button;
+    }
+    return nullptr;
 }
 
 PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext, std::function<void()> onBack, NextButton next)
@@ -45,6 +64,10 @@ PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext, std::
     buttons.BtnExit = CreatePageButton(page, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
     buttons.BtnBack = CreatePageButton(page, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
     buttons.BtnNext = CreatePageButton(page, next.name, QString::fromLatin1(next.caption), kBtnNextRect);
+    buttons.BtnExit->setAccessibleDescription(QStringLiteral("Leaves the setup wizard"));
+    buttons.BtnBack->setAccessibleDescription(QStringLiteral("Goes back to the previous page"));
+    buttons.BtnNext->setAccessibleDescription(QStringLiteral("Goes on to the next page"));
+    buttons.BtnNext->setProperty(kForwardProperty, true);
     if (!onNext)
         onNext = [] { TFrameBase::PostWizardCmd(WIZCMD_NEXT); };
     if (!onBack)
