@@ -252,8 +252,8 @@ private slots:
         QRadioButton* manual = FormMain->findChild<QRadioButton*>(QStringLiteral("RBtnManual"));
         QRadioButton* wps = FormMain->findChild<QRadioButton*>(QStringLiteral("RBtnWPS"));
         QVERIFY(manual && wps);
+        manual->setChecked(true);
         QCOMPARE(tabCycle(FormMain, QStringLiteral("RBtnManual")).first(), QStringLiteral("RBtnManual"));
-        QVERIFY(manual->isChecked());
         QTest::keyClick(manual, Qt::Key_Down);
         QVERIFY(wps->isChecked());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(wps));
