@@ -58,6 +58,51 @@ TTrifaceBtn* ForwardButton(QWidget* page)
     return nullptr;
 }
 
+void ReleaseFocus(QWidget* page)
+{
+    if (!page)
+        return;
+    QWidget* focus = page->window()->focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+void FocusFirstField(QWidget* page)
+{
+    if (!page || !page->isVisible())
+        return;
+    QWidget* window = page->window();
+    // Worked with the mouse, the page looks as it always did: no caret appears in a box the user
+    // has not chosen.
+    if (!window->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    QWidget* focus = window->focusWidget();
+    if (focus && focus->isVisible() && page->isAncestorOf(focus))
+        return;
+    QWidget* field = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+            || qobject_cast<TTrifaceBtn*>(w))
+            continue;
+        field = w;
+        break;
+    }
+    if (auto* choice = qobject_cast<QRadioButton*>(field); choice && !choice->isChecked()) {
+        const QList<QRadioButton*> group = choice->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+        for (QRadioButton* other : group) {
+            if (other->isChecked() && other->isVisible() && other->isEnabled())
+                field = other;
+        }
+    }
+    if (!field) {
+        TTrifaceBtn* forward = ForwardButton(page);
+        if (forward && forward->isEnabled())
+            field = forward;
+    }
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
 PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext, std::function<void()> onBack, NextButton next)
 {
     PageButtons buttons{};

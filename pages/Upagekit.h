@@ -53,6 +53,13 @@ PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext = {}, 
 
 // The shown forward button (Next, Configure, Login) of a page or of its shown sub-page, or none.
 TTrifaceBtn* ForwardButton(QWidget* page);
+// A page about to be hidden gives up the keyboard focus, so the focus does not pass along the
+// window's chain to whatever control follows (the next page's Exit, as often as not).
+void ReleaseFocus(QWidget* page);
+// A page just shown takes the keyboard focus unless it took it itself: its first field in Tab
+// order (a group of choices by its chosen one), or its forward button when it has no field. Only
+// once the keyboard has moved the focus in the window.
+void FocusFirstField(QWidget* page);
 
 // The normal, hover and pressed faces of a button from the skin pictures of those names.
 void SkinButton(TTrifaceBtn* button, const QString& normal, const QString& over, const QString& down);

@@ -334,12 +334,14 @@ bool TFormMain::SwitchPage(TFrameBase* target, int direction, LPARAM param)
         return false;
     TFrameBase* const former = CurPage;
     if (former) {
+        ReleaseFocus(former);
         former->hide();
         former->PageHidden(target, direction, param);
     }
     if (target) {
         target->show();
         target->PageShown(former, direction, param);
+        FocusFirstField(target);
     }
     CurPage = target;
     // Support staff follow the user's way through the pages in the log.

@@ -14,11 +14,14 @@
 #include "pages/Uframelicense.h"
 #include "pages/Uframetutorial.h"
 #include "pages/Uframewlprofile.h"
+#include "pages/Uframewlprofssid.h"
+#include "pages/Uframewlprofsecurity.h"
 #include "protocol/Uformudp.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -323,6 +326,35 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(FormMain->CurPage->objectName(), page);
         QVERIFY(FormMain->isVisible());
+    }
+
+    // Once the keyboard has moved the focus, a page just shown takes it on its first field, or on
+    // its forward button when it has none; the focus never passes from the page left to the next
+    // page's Exit, where the next Return would ask to leave the wizard.
+    void focusFollowsThePage()
+    {
+        ProgramFixture fx(kIni, kFiles);
+        activate(FormMain);
+        TFrameLicense* licence = FormMain->FrameLicense1;
+        QCOMPARE(tabCycle(FormMain, QStringLiteral("ChkAccept")).first(), QStringLiteral("ChkAccept"));
+        QTest::keyClick(licence->ChkAccept, Qt::Key_Space);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != licence->BtnNext; ++i)
+            pressTab(FormMain);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(licence->BtnNext));
+        QTest::keyClick(licence->BtnNext, Qt::Key_Return);
+        QTRY_COMPARE(FormMain->CurPage, static_cast<TFrameBase*>(FormMain->FrameTutorial1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(FormMain->FrameTutorial1->BtnNext));
+
+        // Inside the wireless profile: the SSID typed, Return, and the security list has the focus.
+        TFrameWlProfile* profile = FormMain->FrameWlProfile1;
+        showPlace(fx, QStringLiteral("FrameWlProfSSID1"));
+        QLineEdit* ssid = profile->FrameWlProfSSID1->EdtSSID;
+        QCOMPARE(tabCycle(FormMain, QStringLiteral("EdtSSID")).first(), QStringLiteral("EdtSSID"));
+        ssid->clear();
+        QTest::keyClicks(ssid, QStringLiteral("Home"));
+        QTest::keyClick(ssid, Qt::Key_Return);
+        QTRY_COMPARE(profile->CurSubPage, static_cast<TFrameBase*>(profile->FrameWlProfSecurity1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(profile->FrameWlProfSecurity1->CmbSecurity));
     }
 
     // The device list by keys: Tab into the list, the first Down chooses the first row (the one the
