@@ -72,7 +72,12 @@ int TFormProgress::Execute(QWidget* page)
             move(form->x() + (form->width() - width()) / 2, form->y() + (form->height() - height()) / 2);
         }
         m_ending = false;
-        return exec();
+        const int result = exec();
+        // The keyboard goes back to the window the wait stood over, also where no window manager
+        // hands it back.
+        if (form && form->isVisible())
+            form->activateWindow();
+        return result;
     } catch (const std::exception& error) {
         LogPrintf("TFormProgress::Execute() exception: %s", error.what());
         return 0;

@@ -99,6 +99,11 @@ void FocusFirstField(QWidget* page)
         if (forward && forward->isEnabled())
             field = forward;
     }
+    // A page without fields or forward button (the success page) offers its first button, Exit.
+    for (QWidget* w = window->nextInFocusChain(); !field && w && w != window; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            field = w;
+    }
     if (field)
         field->setFocus(Qt::OtherFocusReason);
 }

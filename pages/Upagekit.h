@@ -57,8 +57,8 @@ TTrifaceBtn* ForwardButton(QWidget* page);
 // window's chain to whatever control follows (the next page's Exit, as often as not).
 void ReleaseFocus(QWidget* page);
 // A page just shown takes the keyboard focus unless it took it itself: its first field in Tab
-// order (a group of choices by its chosen one), or its forward button when it has no field. Only
-// once the keyboard has moved the focus in the window.
+// order (a group of choices by its chosen one), or its forward button when it has no field, or
+// else its first button. Only once the keyboard has moved the focus in the window.
 void FocusFirstField(QWidget* page);
 
 // The normal, hover and pressed faces of a button from the skin pictures of those names.
