@@ -42,6 +42,18 @@ page_seen() { log_count_at_least "Page() $1\$" "${2:-1}"; }
 window_shot() {
     xwd -id "$1" -silent 2>/dev/null | python3 "$E2E_COMMON/xwd2png.py" "$SHOTS/$2.png" || echo "no picture for $2"
 }
+# Whether the device list shows text in both of its first two rows (name column, rows of about
+# 15 pixels under the header), so arrow keys meet a filled list.
+two_rows_shown() {
+    xwd -id "$WIZARD" -silent 2>/dev/null | python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+from xwd2png import decode
+width, height, rows = decode(sys.stdin.buffer.read())
+def dark(y0, y1):
+    return any(sum(rows[y][1 + 3 * x:4 + 3 * x]) < 200 for y in range(y0, y1) for x in range(60, 200))
+sys.exit(0 if dark(182, 196) and dark(197, 211) else 1)' "$E2E_COMMON"
+}
 # The pointer stays where the screen put it: a moved pointer would mean a hover look in a picture
 # or a click somewhere.
 POINTER=$(xdotool getmouselocation --shell | grep -E '^[XY]=' | tr '\n' ' ')
@@ -81,6 +93,7 @@ mapfile -t ROWS < <(tr -d '\r' <"$WORK/app/QLMSetup.Log" | sed -n 's/^.*  DevNam
 CHOSEN=${ROWS[1]}
 CHOSEN_MAC="02:51:4C:20:5A:0${CHOSEN##*-}"
 echo "second row: $CHOSEN $CHOSEN_MAC"
+wait_for 50 two_rows_shown || fail "the device list does not show two rows"
 keys Down
 shot 06-device-list-first-row
 keys Down
