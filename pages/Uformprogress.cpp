@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -72,11 +73,12 @@ int TFormProgress::Execute(QWidget* page)
             move(form->x() + (form->width() - width()) / 2, form->y() + (form->height() - height()) / 2);
         }
         m_ending = false;
+        const QPointer<QWidget> over = form;
         const int result = exec();
         // The keyboard goes back to the window the wait stood over, also where no window manager
         // hands it back.
-        if (form && form->isVisible())
-            form->activateWindow();
+        if (over && over->isVisible())
+            over->activateWindow();
         return result;
     } catch (const std::exception& error) {
         LogPrintf("TFormProgress::Execute() exception: %s", error.what());

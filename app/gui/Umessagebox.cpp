@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 namespace {
@@ -37,8 +38,9 @@ int show(const QString& text, const QString& caption, unsigned style)
     if (!g_answers.isEmpty())
         return g_answers.takeFirst();
 
-    QWidget* const owner = QApplication::activeWindow();
-    QMessageBox box(owner);
+    // Held weakly: the window may close while the box is up.
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(owner.data());
     box.setWindowTitle(caption);
     box.setText(text);
     const bool yesNo = (style & 0xF) == MB_YESNO;
