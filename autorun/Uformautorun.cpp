@@ -29,9 +29,14 @@ namespace {
 constexpr int kWatchFirst = 10000;
 constexpr int kWatchWhileInstalling = 1000;
 
-TTrifaceBtn* createButton(QWidget* parent, const char* name, const char* face, const QRect& bounds)
+// The buttons carry no caption, only their pictures: a screen reader names them by what they do.
+TTrifaceBtn* createButton(QWidget* parent, const char* name, const char* face, const QRect& bounds,
+                          const QString& role, const QString& description)
 {
-    return CreateShapedButton(parent, name, TFormRes::BuiltInImage(QString::fromLatin1(face)), bounds);
+    TTrifaceBtn* button = CreateShapedButton(parent, name, TFormRes::BuiltInImage(QString::fromLatin1(face)), bounds);
+    button->setAccessibleName(role);
+    button->setAccessibleDescription(description);
+    return button;
 }
 
 // The launcher's buttons show their active picture both under the pointer and while pressed.
@@ -55,10 +60,14 @@ TFormAutorun::TFormAutorun(QWidget* parent)
     ImgBG->setGeometry(0, 0, 551, 407);
     ImgBG->setAutoSize(true);
     ImgBG->setDragsWindow(true);
-    BtnSetupWizard = createButton(this, "BtnSetupWizard", "ImgBtnSetupWizardN", QRect(335, 89, 193, 39));
-    BtnUG = createButton(this, "BtnUG", "ImgBtnUGN", QRect(335, 134, 193, 39));
-    BtnProductReg = createButton(this, "BtnProductReg", "ImgBtnProductRegN", QRect(335, 181, 193, 39));
-    BtnExit = createButton(this, "BtnExit", "ImgBtnExitN", QRect(335, 228, 193, 39));
+    BtnSetupWizard = createButton(this, "BtnSetupWizard", "ImgBtnSetupWizardN", QRect(335, 89, 193, 39),
+                                  QStringLiteral("Setup Wizard"), QStringLiteral("Sets up the access point step by step"));
+    BtnUG = createButton(this, "BtnUG", "ImgBtnUGN", QRect(335, 134, 193, 39), QStringLiteral("User Guide"),
+                         QStringLiteral("Opens the user guide"));
+    BtnProductReg = createButton(this, "BtnProductReg", "ImgBtnProductRegN", QRect(335, 181, 193, 39),
+                                 QStringLiteral("Product Registration"), QStringLiteral("Opens the product registration"));
+    BtnExit = createButton(this, "BtnExit", "ImgBtnExitN", QRect(335, 228, 193, 39), QStringLiteral("Exit"),
+                           QStringLiteral("Closes this program"));
     BtnSupportBundle = CreatePageButton(this, "BtnSupportBundle", QStringLiteral("Support Bundle"), QRect(335, 275, 85, 21));
     BtnSupportBundle->hide();
     setTabOrder(BtnSetupWizard, BtnUG);

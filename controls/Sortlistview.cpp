@@ -1,6 +1,7 @@
 #include "controls/Sortlistview.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -192,4 +193,19 @@ void TSortListView::DrawHeaderItem(QPainter& painter, const QRect& rect, int col
     }
     if (!bitmap.isNull() && column == m_sortColumn && !indicator.isEmpty())
         painter.drawPixmap(indicator.topLeft(), bitmap, QRect(QPoint(0, 0), indicator.size()));
+}
+
+void TSortListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (vertical && !(event->modifiers() & ~Qt::KeypadModifier) && selectionModel()
+        && !selectionModel()->hasSelection()) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            event->accept();
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
 }

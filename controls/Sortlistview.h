@@ -60,6 +60,10 @@ public:
     void HeaderClick(int column);
 
 protected:
+    // With rows but none chosen, the first Up or Down chooses the row that holds the keyboard
+    // focus (the first row when the list was entered with Tab) instead of passing it by.
+    void keyPressEvent(QKeyEvent* event) override;
+
     // Paints one header item: caption (with an ellipsis when too long) clear of the indicator.
     void DrawHeaderItem(QPainter& painter, const QRect& rect, int column) const;
 

@@ -153,6 +153,9 @@ void TBitmapBtn::DoDrawButtonFace(QPainter& canvas, int state)
         return;
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     canvas.drawPixmap(rect(), m_faces, QRect(QPoint(index * face.width(), 0), face));
+    // A caption carries the focus rectangle; a picture alone gets the ring inside its outline.
+    if (m_focusRect && text().isEmpty() && (state & ODS_FOCUS) && ShowsFocusCue())
+        drawFocusRing(canvas);
 }
 
 void TBitmapBtn::DoDrawButtonText(QPainter& canvas, int state)

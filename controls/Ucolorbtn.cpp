@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -127,6 +128,11 @@ int TColorBtn::DrawingState() const
     return state;
 }
 
+bool TColorBtn::ShowsFocusCue() const
+{
+    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void TColorBtn::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
@@ -212,6 +218,27 @@ void TColorBtn::drawFocusRect(QPainter& canvas) const
     canvas.restore();
 }
 
+void TColorBtn::drawFocusRing(QPainter& canvas) const
+{
+    const QRect r = rect().adjusted(3, 3, -3, -3);
+    if (r.isEmpty())
+        return;
+    canvas.save();
+    if (!mask().isEmpty())
+        canvas.setClipRegion(mask());
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setBrush(Qt::NoBrush);
+    QPen pen(QColor(0, 0, 0), 1);
+    pen.setDashPattern({1.0, 1.0});
+    canvas.setPen(pen);
+    canvas.drawRect(r.adjusted(0, 0, -1, -1));
+    pen.setColor(QColor(255, 255, 255));
+    pen.setDashOffset(1.0);
+    canvas.setPen(pen);
+    canvas.drawRect(r.adjusted(0, 0, -1, -1));
+    canvas.restore();
+}
+
 void TColorBtn::DoDrawButtonText(QPainter& canvas, int state)
 {
     if (text().isEmpty())
@@ -265,6 +292,18 @@ void TColorBtn::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QPushButton::mouseDoubleClickEvent(event);
+}
+
+void TColorBtn::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TColorBtn::changeEvent(QEvent* event)

@@ -55,6 +55,11 @@ public:
     // The drawing state of the next repaint: pressed, disabled, focused.
     int DrawingState() const;
 
+    // Whether the button has the focus and its window shows where the focus is. A window shows it
+    // once the user has moved the focus with the keyboard in it, so a window worked with the mouse
+    // keeps its look.
+    bool ShowsFocusCue() const;
+
 protected:
     virtual void DoDrawButtonFace(QPainter& canvas, int state);
     virtual void DoDrawButtonText(QPainter& canvas, int state);
@@ -64,6 +69,13 @@ protected:
     void drawCaption(QPainter& canvas, const QRect& rect, const QColor& color) const;
     // The dotted focus rectangle on the client rectangle inset by 4 pixels.
     void drawFocusRect(QPainter& canvas) const;
+    // The keyboard-focus mark of a picture button: a dotted ring, dark and light dots in turn so it
+    // shows on any picture, inset from the edges and kept inside the button's outline, which it
+    // never changes.
+    void drawFocusRing(QPainter& canvas) const;
+
+    // Return and Enter press the focused button, as Space does, inside a dialog or not.
+    void keyPressEvent(QKeyEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

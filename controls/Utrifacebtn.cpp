@@ -228,6 +228,8 @@ void TTrifaceBtn::DoDrawButtonFace(QPainter& canvas, int state)
         polyline(canvas, {QPoint(r - 7, t), QPoint(r - 1, t), QPoint(r - 1, t + 6)});
         polyline(canvas, {QPoint(l, b - 7), QPoint(l, b - 1), QPoint(l + 6, b - 1)});
         polyline(canvas, {QPoint(r - 7, b - 1), QPoint(r - 1, b - 1), QPoint(r - 1, b - 7)});
+    } else if ((state & ODS_FOCUS) && ShowsFocusCue()) {
+        drawFocusRing(canvas);
     }
 }
 

@@ -34,7 +34,8 @@ public:
     QPixmap FaceDisable() const { return m_faceDisable; }
     void setFaceDisable(const QPixmap& face);
 
-    // Corner marks while focused; switching it on switches AutoShape off.
+    // Corner marks while focused; switching it on switches AutoShape off. Without them a picture
+    // shows the keyboard focus by the dotted ring inside its outline.
     bool FocusRect() const { return m_focusRect; }
     void setFocusRect(bool on);
     // Size to Face and cut to its outline; stays off while Face is empty; switches FocusRect off.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -72,7 +73,13 @@ int TFormProgress::Execute(QWidget* page)
             move(form->x() + (form->width() - width()) / 2, form->y() + (form->height() - height()) / 2);
         }
         m_ending = false;
-        return exec();
+        const QPointer<QWidget> over = form;
+        const int result = exec();
+        // The keyboard goes back to the window the wait stood over, also where no window manager
+        // hands it back.
+        if (over && over->isVisible())
+            over->activateWindow();
+        return result;
     } catch (const std::exception& error) {
         LogPrintf("TFormProgress::Execute() exception: %s", error.what());
         return 0;

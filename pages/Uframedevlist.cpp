@@ -59,6 +59,7 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     LvDevList->setFont(listFont);
 
     BtnRefresh = CreatePageButton(GBoxDevList, "BtnRefresh", QStringLiteral("Refresh"), QRect(436, 215, 85, 21));
+    BtnRefresh->setAccessibleDescription(QStringLiteral("Searches the network for devices again"));
     PlSearch = new TPaintPanel(GBoxDevList);
     PlSearch->setObjectName(QStringLiteral("PlSearch"));
     PlSearch->setGeometry(184, 109, 185, 26);

@@ -100,6 +100,9 @@ TFrameWlProfConfirm::TFrameWlProfConfirm(QWidget* parent)
     BtnSave = CreatePageButton(group, "BtnSave", QStringLiteral("Save"), QRect(343, 222, 85, 21));
     BtnPrint = CreatePageButton(group, "BtnPrint", QStringLiteral("Print"), QRect(445, 222, 85, 21));
     BtnSaveQR = CreatePageButton(group, "BtnSaveQR", QStringLiteral("Save QR code"), QRect(445, 28, 85, 21));
+    BtnSave->setAccessibleDescription(QStringLiteral("Saves these settings to a text file"));
+    BtnPrint->setAccessibleDescription(QStringLiteral("Prints these settings"));
+    BtnSaveQR->setAccessibleDescription(QStringLiteral("Saves a QR code a phone scans to join the network"));
 
     const PageButtons buttons = CreatePageButtons(this, [this] { BtnNextClick(); });
     BtnExit = buttons.BtnExit;

@@ -7,6 +7,7 @@
 #include "pages/Uframewlprofsecurity.h"
 #include "pages/Uframewlprofssid.h"
 #include "pages/Uframewlprofwep.h"
+#include "pages/Upagekit.h"
 
 #include <QCoreApplication>
 
@@ -77,12 +78,14 @@ bool TFrameWlProfile::ShowSubPage(TFrameBase* target, int direction)
         return false;
     TFrameBase* former = CurSubPage;
     if (former) {
+        ReleaseFocus(former);
         former->hide();
         former->PageHidden(target, direction, 0);
     }
     target->show();
     target->repaint();
     target->PageShown(former, direction, 0);
+    FocusFirstField(target);
     CurSubPage = target;
     LogPrintf("TFrameWlProfile::ShowSubPage() %s", qPrintable(target->objectName()));
     return true;

@@ -35,8 +35,77 @@ TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& 
 {
     TTrifaceBtn* button = CreateShapedButton(parent, name, TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")), bounds);
     button->setText(caption);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only: a click does not take the focus, so the pages look as before to a
+    // user of the mouse.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+namespace {
+// Marks the button that moves a page on, for Return pressed anywhere on the page.
+const char* const kForwardProperty = "qlmPageForward";
+} // namespace
+
+TTrifaceBtn* ForwardButton(QWidget* page)
+{
+    if (!page)
+        return nullptr;
+    const QList<TTrifaceBtn*> buttons = page->findChildren<TTrifaceBtn*>();
+    for (TTrifaceBtn* button : buttons) {
+        if (button->property(kForwardProperty).toBool() && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+void ReleaseFocus(QWidget* page)
+{
+    if (!page)
+        return;
+    QWidget* focus = page->window()->focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+void FocusFirstField(QWidget* page)
+{
+    if (!page || !page->isVisible())
+        return;
+    QWidget* window = page->window();
+    // Worked with the mouse, the page looks as it always did: no caret appears in a box the user
+    // has not chosen.
+    if (!window->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    QWidget* focus = window->focusWidget();
+    if (focus && focus->isVisible() && page->isAncestorOf(focus))
+        return;
+    QWidget* field = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+            || qobject_cast<TTrifaceBtn*>(w))
+            continue;
+        field = w;
+        break;
+    }
+    if (auto* choice = qobject_cast<QRadioButton*>(field); choice && !choice->isChecked()) {
+        const QList<QRadioButton*> group = choice->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+        for (QRadioButton* other : group) {
+            if (other->isChecked() && other->isVisible() && other->isEnabled())
+                field = other;
+        }
+    }
+    if (!field) {
+        TTrifaceBtn* forward = ForwardButton(page);
+        if (forward && forward->isEnabled())
+            field = forward;
+    }
+    // A page without fields or forward button (the success page) offers its first button, Exit.
+    for (QWidget* w = window->nextInFocusChain(); !field && w && w != window; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            field = w;
+    }
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext, std::function<void()> onBack, NextButton next)
@@ -45,6 +114,10 @@ PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext, std::
     buttons.BtnExit = CreatePageButton(page, "BtnExit", QStringLiteral("Exit"), kBtnExitRect);
     buttons.BtnBack = CreatePageButton(page, "BtnBack", QStringLiteral("Back"), kBtnBackRect);
     buttons.BtnNext = CreatePageButton(page, next.name, QString::fromLatin1(next.caption), kBtnNextRect);
+    buttons.BtnExit->setAccessibleDescription(QStringLiteral("Leaves the setup wizard"));
+    buttons.BtnBack->setAccessibleDescription(QStringLiteral("Goes back to the previous page"));
+    buttons.BtnNext->setAccessibleDescription(QStringLiteral("Goes on to the next page"));
+    buttons.BtnNext->setProperty(kForwardProperty, true);
     if (!onNext)
         onNext = [] { TFrameBase::PostWizardCmd(WIZCMD_NEXT); };
     if (!onBack)

@@ -21,7 +21,8 @@ TImage* CreatePageBackground(QWidget* page);
 // A button drawn from a picture and cut to its outline (fuchsia is transparent), as laid out: the
 // face first, then the shape, so the button takes the face's size and outline.
 TTrifaceBtn* CreateShapedButton(QWidget* parent, const char* name, const QPixmap& face, const QRect& bounds);
-// A page button: shaped by the built-in page face, with a caption, never a tab stop.
+// A page button: shaped by the built-in page face, with a caption (also its accessible name); the
+// keyboard reaches it with Tab after the page's own fields, a mouse click leaves the focus alone.
 TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds);
 
 // The three standard buttons of a page.
@@ -49,6 +50,16 @@ constexpr NextButton kNextButton{"BtnNext", "Next"};
 // own work passes a handler instead, which posts the command itself when the work allows.
 PageButtons CreatePageButtons(QWidget* page, std::function<void()> onNext = {}, std::function<void()> onBack = {},
                               NextButton next = kNextButton);
+
+// The shown forward button (Next, Configure, Login) of a page or of its shown sub-page, or none.
+TTrifaceBtn* ForwardButton(QWidget* page);
+// A page about to be hidden gives up the keyboard focus, so the focus does not pass along the
+// window's chain to whatever control follows (the next page's Exit, as often as not).
+void ReleaseFocus(QWidget* page);
+// A page just shown takes the keyboard focus unless it took it itself: its first field in Tab
+// order (a group of choices by its chosen one), or its forward button when it has no field, or
+// else its first button. Only once the keyboard has moved the focus in the window.
+void FocusFirstField(QWidget* page);
 
 // The normal, hover and pressed faces of a button from the skin pictures of those names.
 void SkinButton(TTrifaceBtn* button, const QString& normal, const QString& over, const QString& down);

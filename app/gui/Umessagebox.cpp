@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 namespace {
@@ -37,7 +38,9 @@ int show(const QString& text, const QString& caption, unsigned style)
     if (!g_answers.isEmpty())
         return g_answers.takeFirst();
 
-    QMessageBox box(QApplication::activeWindow());
+    // Held weakly: the window may close while the box is up.
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(owner.data());
     box.setWindowTitle(caption);
     box.setText(text);
     const bool yesNo = (style & 0xF) == MB_YESNO;
@@ -60,6 +63,9 @@ int show(const QString& text, const QString& caption, unsigned style)
     box.setObjectName(QStringLiteral("AppMessageBox"));
     box.activateWindow();
     const int result = box.exec();
+    // Without a window manager nobody hands the keyboard back to the window the box stood over.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
     if (yesNo)
         return result == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;

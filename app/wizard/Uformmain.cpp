@@ -15,6 +15,8 @@
 #include "pages/Uframewpsmethod.h"
 #include "app/core/Uglobalvar.h"
 #include "controls/Uimage.h"
+#include "controls/Utrifacebtn.h"
+#include "pages/Upagekit.h"
 #include "app/gui/Uloaders.h"
 #include "app/gui/Uowner.h"
 
@@ -144,6 +146,16 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
     // Escape must not close the wizard behind the pages' backs: leaving goes through Exit.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        return;
+    }
+    // Return in a field (an edit box, a choice, the device list) moves the page on, as its Next,
+    // Configure or Login button would; a focused button takes Return itself.
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        TTrifaceBtn* forward = ForwardButton(CurPage);
+        if (forward && forward->isEnabled() && !event->isAutoRepeat())
+            forward->click();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -322,12 +334,14 @@ bool TFormMain::SwitchPage(TFrameBase* target, int direction, LPARAM param)
         return false;
     TFrameBase* const former = CurPage;
     if (former) {
+        ReleaseFocus(former);
         former->hide();
         former->PageHidden(target, direction, param);
     }
     if (target) {
         target->show();
         target->PageShown(former, direction, param);
+        FocusFirstField(target);
     }
     CurPage = target;
     // Support staff follow the user's way through the pages in the log.

@@ -6,6 +6,7 @@
 #include "app/core/Uexception.h"
 #include "controls/Utrifacebtn.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -528,6 +529,61 @@ private slots:
         button->setDown(false);
         button->setEnabled(false);
         QCOMPARE(pixelOf(button, QPoint(5, 5)), QColor(Qt::blue));
+    }
+
+    void keyboardFocusRing_data()
+    {
+        QTest::addColumn<bool>("bitmap");
+        QTest::newRow("three-picture button") << false;
+        QTest::newRow("side-by-side faces") << true;
+    }
+
+    // A shaped picture button without caption shows the keyboard focus by a ring on its opaque
+    // part, its outline unchanged; focus that did not come from the keyboard changes nothing.
+    void keyboardFocusRing()
+    {
+        QFETCH(bool, bitmap);
+        QWidget window;
+        window.resize(200, 60);
+        auto* edit = new QLineEdit(&window);
+        TColorBtn* button = nullptr;
+        if (bitmap) {
+            auto* b = new TBitmapBtn(&window);
+            b->setNumFaces(1);
+            b->setFaces(face(QSize(80, 30), Qt::gray, 3));
+            b->setAutoShape(true);
+            button = b;
+        } else {
+            auto* b = new TTrifaceBtn(&window);
+            b->setFace(face(QSize(80, 30), Qt::gray, 3));
+            b->setAutoShape(true);
+            button = b;
+        }
+        button->move(100, 10);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QRegion outline = button->mask();
+        QVERIFY(!outline.isEmpty());
+        const QImage plain = button->grab().toImage();
+
+        button->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(button->grab().toImage(), plain);
+        edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        QCOMPARE(button->mask(), outline);
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) != focused.pixel(x, y)) {
+                    ++changed;
+                    QVERIFY(outline.contains(QPoint(x, y)));
+                }
+            }
+        }
+        QVERIFY(changed > 100);
     }
 };
 

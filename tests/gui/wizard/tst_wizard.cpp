@@ -450,7 +450,8 @@ private slots:
             auto* button = page->findChild<TTrifaceBtn*>(b.first);
             QVERIFY2(button, qPrintable(b.first));
             QCOMPARE(button->pos(), b.second.topLeft());
-            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            // A click leaves the focus where it is; only the keyboard reaches the button.
+            QCOMPARE(button->focusPolicy(), Qt::TabFocus);
             QVERIFY(button->AutoShape());
         }
         page->findChild<TTrifaceBtn*>(QStringLiteral("BtnExit"))->click();
