@@ -159,6 +159,7 @@ private slots:
         row("FrameWlProfConfirm1", "BtnNext", "Next");
         row("FrameWlProfConfirm1", "BtnSave", "Save");
         row("FrameWlProfConfirm1", "BtnPrint", "Print");
+        row("FrameWlProfConfirm1", "BtnSaveQR", "Save QR code");
     }
 
     // What a screen reader hears for each picture button: its caption, or for the launcher's
@@ -230,7 +231,7 @@ private slots:
         QTest::newRow("wep") << "FrameWlProfWEP1" << QString() << QStringList{"CmbWEP", "EdtKey1", "CmbAuthen"} + buttons;
         QTest::newRow("wpa") << "FrameWlProfPSK1" << QString()
                              << QStringList{"CmbWPAMode", "EdtPassphrase", "CmbCipher"} + buttons;
-        QTest::newRow("confirm") << "FrameWlProfConfirm1" << QString() << QStringList{"BtnSave", "BtnPrint"} + buttons;
+        QTest::newRow("confirm") << "FrameWlProfConfirm1" << QString() << QStringList{"BtnSave", "BtnPrint", "BtnSaveQR"} + buttons;
     }
 
     // Tab visits the fields in the order the page gives them, then the page's buttons from left to
