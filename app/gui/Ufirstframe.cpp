@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 
 namespace FirstFrame {
@@ -50,12 +51,14 @@ void afterEvent(QObject* receiver, QEvent* event)
         }
     }
     const QRect frame = window->geometry();
+    // Processor time so far, all threads: unlike the clock, it hardly changes with the machine's load.
+    const qint64 cpuNs = qint64(double(std::clock()) * 1e9 / CLOCKS_PER_SEC);
     QFile file(QString::fromLocal8Bit(logPath()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(QByteArray::number(qint64(now)) + ' ' + (name.isEmpty() ? QByteArray("-") : name.toUtf8()) + ' ' +
                QByteArray::number(frame.x()) + ' ' + QByteArray::number(frame.y()) + ' ' + QByteArray::number(frame.width()) +
-               ' ' + QByteArray::number(frame.height()) + '\n');
+               ' ' + QByteArray::number(frame.height()) + ' ' + QByteArray::number(cpuNs) + '\n');
 }
 
 } // namespace FirstFrame

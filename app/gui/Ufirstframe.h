@@ -1,9 +1,9 @@
 #pragma once
 // The moment each top-level window's first frame reaches the screen, for the start-up benchmark.
 // Off unless QLM_FIRST_FRAME_LOG names a file; then one line is appended per window:
-//   <steady clock, ns> <window object name> <left> <top> <width> <height>
+//   <steady clock, ns> <window object name> <left> <top> <width> <height> <processor time, ns>
 // The steady clock is the system's monotonic clock, so a launcher of the program can subtract the
-// moment it started it.
+// moment it started it; the processor time is the process's own, all threads.
 
 class QEvent;
 class QObject;

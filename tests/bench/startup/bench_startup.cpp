@@ -37,6 +37,7 @@ struct Frame
     qint64 at = 0;
     QByteArray window;
     int x = 0, y = 0;
+    qint64 cpu = 0;
 };
 
 // The lines the program has reported so far.
@@ -48,9 +49,9 @@ QList<Frame> readFrames(const QString& path)
         return frames;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() < 6)
+        if (f.size() < 7)
             continue;
-        frames.append({f[0].toLongLong(), f[1], f[2].toInt(), f[3].toInt()});
+        frames.append({f[0].toLongLong(), f[1], f[2].toInt(), f[3].toInt(), f[6].toLongLong()});
     }
     return frames;
 }
@@ -94,6 +95,7 @@ void stop(QProcess& process)
 struct Run
 {
     double ms = -1;     // exec to first frame
+    double cpuMs = -1;  // processor time of the program by its first frame
     qint64 peakKiB = -1; // peak resident memory once the window is up
 };
 
@@ -129,6 +131,7 @@ public:
         const std::optional<Frame> first = waitForFrame(log, window, process, 20000);
         if (first) {
             run.ms = (first->at - started) / 1e6;
+            run.cpuMs = first->cpu / 1e6;
             if (openWizard) {
                 // The button's centre, from the launcher's place on the screen.
                 const int x = first->x + 335 + 96, y = first->y + 89 + 19;
@@ -211,6 +214,7 @@ int main(int argc, char* argv[])
     bench.runOnce(bench.minimal, "Minimal", false);
     bench.runOnce(launcherDir + QStringLiteral("/QLMSetup"), "FormAutorun", false);
 
+    QList<double> minimalCpu, launcherCpu, cpuRatios;
     QList<double> minimalMs, launcherMs, ratios, minimalKiB, launcherKiB, wizardKiB, launcherMem, wizardMem;
     int failures = 0;
     for (int i = 0; i < repeats; ++i) {
@@ -224,6 +228,9 @@ int main(int argc, char* argv[])
         minimalMs.append(m.ms);
         launcherMs.append(l.ms);
         ratios.append(l.ms / m.ms);
+        minimalCpu.append(m.cpuMs);
+        launcherCpu.append(l.cpuMs);
+        cpuRatios.append(l.cpuMs / m.cpuMs);
         minimalKiB.append(m.peakKiB);
         launcherKiB.append(l.peakKiB);
         wizardKiB.append(w.peakKiB);
@@ -240,6 +247,9 @@ int main(int argc, char* argv[])
     std::printf("| exec to the launcher's first frame (median) | at most 1.3x | %.1f ms | %.1f ms | %.2fx (%s) | "
                 "`QLM_FIRST_FRAME_LOG=f build/dist/QLMSetup` vs `build/bench/minimal_window` |\n",
                 median(launcherMs), median(minimalMs), median(ratios), verdict(median(ratios), 1.3));
+    std::printf("| processor time by the launcher's first frame (median; the machine's load hardly changes it) | at most 1.3x | "
+                "%.1f ms | %.1f ms | %.2fx (%s) | the same runs, `clock()` of the program at its first frame |\n",
+                median(launcherCpu), median(minimalCpu), median(cpuRatios), verdict(median(cpuRatios), 1.3));
     std::printf("| peak resident memory on the launcher (VmHWM) | at most 1.5x | %.1f MiB | %.1f MiB | %.2fx (%s) | "
                 "`/proc/<pid>/status` 0.5 s after the first frame |\n",
                 median(launcherKiB) / 1024, median(minimalKiB) / 1024, median(launcherMem), verdict(median(launcherMem), 1.5));

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 
 namespace {
@@ -41,11 +42,12 @@ private:
             free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
         const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
         const QRect frame = window->geometry();
+        const qint64 cpuNs = qint64(double(std::clock()) * 1e9 / CLOCKS_PER_SEC);
         QFile file(QString::fromLocal8Bit(path));
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(QByteArray::number(qint64(now)) + " Minimal " + QByteArray::number(frame.x()) + ' ' +
                        QByteArray::number(frame.y()) + ' ' + QByteArray::number(frame.width()) + ' ' +
-                       QByteArray::number(frame.height()) + '\n');
+                       QByteArray::number(frame.height()) + ' ' + QByteArray::number(cpuNs) + '\n');
     }
 
     bool m_reported = false;
