@@ -26,7 +26,9 @@ constexpr int kWatchWhileInstalling = 1000;
 
 TTrifaceBtn* createButton(QWidget* parent, const char* name, const char* face, const QRect& bounds)
 {
-    return CreateShapedButton(parent, name, TFormRes::BuiltInImage(QString::fromLatin1(face)), bounds);
+    // The face the skin gives it below: the same picture then, so the button is shaped once.
+    const QString image = QString::fromLatin1(face);
+    return CreateShapedButton(parent, name, FormRes ? FormRes->Image(image) : TFormRes::BuiltInImage(image), bounds);
 }
 
 // The launcher's buttons show their active picture both under the pointer and while pressed.
