@@ -8,7 +8,8 @@
 // QLM_FIRST_FRAME_LOG. Runs alternate between the two programs, so a busy moment of the shared
 // machine falls on both; the ratio given is the median of the per-pair ratios.
 //
-//   bench_startup [--repeats N] [--check]
+//   bench_startup [--repeats N] [--dist FOLDER] [--check]
+// --dist: the program's folder (default: dist/ of this build), e.g. another build to compare with.
 // --check: one run of each, fails when a program does not report its first frame (CTest).
 
 #include <QCoreApplication>
@@ -172,7 +173,9 @@ int main(int argc, char* argv[])
     Bench bench;
     bench.minimal = QStringLiteral(QLM_BENCH_DIR "/minimal_window");
     // The program runs from a copy of its folder: the wizard's copy goes straight to the device list.
-    const QString dist = QStringLiteral(QLM_DIST_DIR);
+    QString dist = QStringLiteral(QLM_DIST_DIR);
+    if (const qsizetype i = args.indexOf(QStringLiteral("--dist")); i >= 0 && i + 1 < args.size())
+        dist = args[i + 1];
     const QString launcherDir = bench.work.filePath(QStringLiteral("launcher"));
     const QString wizardDir = bench.work.filePath(QStringLiteral("wizard"));
     for (const QString& dir : {launcherDir, wizardDir}) {
