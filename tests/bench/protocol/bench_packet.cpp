@@ -161,7 +161,8 @@ int main(int argc, char* argv[])
                 calls, discoverSize, configSize);
     std::printf("| figure | goal | measured | reference | ratio | command |\n|---|---|---|---|---|---|\n");
     for (const Row& row : rows)
-        std::printf("| %s | none | %.0f ns | %.1f ns (memcpy) | %.0fx | %s |\n", row.figure, row.ns, row.copyNs, row.ns / row.copyNs,
+        std::printf("| %s | none | %.0f ns | %.1f ns (memcpy) | %.*fx | %s |\n", row.figure, row.ns, row.copyNs,
+                    row.ns / row.copyNs < 10 ? 1 : 0, row.ns / row.copyNs,
                     row.command);
     std::printf("\n");
     if (!discoverTaken || !configTaken) {
