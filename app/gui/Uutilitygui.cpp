@@ -66,7 +66,8 @@ void SetStyleSheetWhenShown(QWidget* widget, const QString& sheet)
     if (!widget)
         return;
     // A later call replaces an earlier one that has not been applied yet.
-    for (QObject* child : widget->children()) {
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
         if (auto* pending = dynamic_cast<StyleSheetOnShow*>(child)) {
             widget->removeEventFilter(pending);
             delete pending;
