@@ -33,7 +33,9 @@ constexpr int kWatchWhileInstalling = 1000;
 TTrifaceBtn* createButton(QWidget* parent, const char* name, const char* face, const QRect& bounds,
                           const QString& role, const QString& description)
 {
-    TTrifaceBtn* button = CreateShapedButton(parent, name, TFormRes::BuiltInImage(QString::fromLatin1(face)), bounds);
+    // The face the skin gives it below: the same picture then, so the button is shaped once.
+    const QString image = QString::fromLatin1(face);
+    TTrifaceBtn* button = CreateShapedButton(parent, name, FormRes ? FormRes->Image(image) : TFormRes::BuiltInImage(image), bounds);
     button->setAccessibleName(role);
     button->setAccessibleDescription(description);
     return button;

@@ -14,10 +14,42 @@ TImage::TImage(QWidget* parent)
 
 void TImage::setPicture(const QPixmap& picture)
 {
+    m_source = nullptr;
     m_picture = picture;
     setPixmap(picture);
     if (m_autoSize && !picture.isNull())
         resize(picture.size());
+}
+
+void TImage::setPictureSource(std::function<QPixmap()> source, const QSize& size)
+{
+    m_source = std::move(source);
+    if (m_autoSize && size.isValid())
+        resize(size);
+    if (isVisible())
+        takePictureFromSource();
+}
+
+QPixmap TImage::picture() const
+{
+    if (m_source)
+        const_cast<TImage*>(this)->takePictureFromSource();
+    return m_picture;
+}
+
+void TImage::takePictureFromSource()
+{
+    if (!m_source)
+        return;
+    const std::function<QPixmap()> source = std::move(m_source);
+    m_source = nullptr;
+    setPicture(source());
+}
+
+void TImage::showEvent(QShowEvent* event)
+{
+    takePictureFromSource();
+    QLabel::showEvent(event);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
@@ -59,6 +91,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
 
 void TImage::paintEvent(QPaintEvent* event)
 {
+    takePictureFromSource();
     if (m_picture.isNull()) {
         QLabel::paintEvent(event);
         return;

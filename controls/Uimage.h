@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPoint>
 
+#include <functional>
+
 class TImage : public QLabel
 {
     Q_OBJECT
@@ -13,7 +15,13 @@ public:
     explicit TImage(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap& picture);
-    QPixmap picture() const { return m_picture; }
+    // The picture comes from `source` when the control is first shown (or its picture is read
+    // before): a window built at start but shown later holds no decoded picture until then. With
+    // AutoSize the control takes `size` at once.
+    void setPictureSource(std::function<QPixmap()> source, const QSize& size = QSize());
+    // Whether a picture given by its source is still waiting to be taken.
+    bool picturePending() const { return bool(m_source); }
+    QPixmap picture() const;
 
     // Sizes the control to its picture whenever the picture changes.
     void setAutoSize(bool on) { m_autoSize = on; }
@@ -29,9 +37,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // The picture as it is, also while the control is disabled (no greyed-out copy).
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void takePictureFromSource();
+
     QPixmap m_picture;
+    std::function<QPixmap()> m_source;
     bool m_autoSize = false;
     bool m_dragsWindow = false;
     bool m_systemMoveTried = false;

@@ -1,5 +1,7 @@
 #include "controls/Utrifacebtn.h"
 
+#include <typeinfo>
+
 #include "controls/Ushape.h"
 
 #include <QEnterEvent>
@@ -158,9 +160,26 @@ void TTrifaceBtn::DoShapeButton()
         return;
     }
     QWidget::resize(m_face.size());
-    const QImage bitmap = DoCreateDIBSection();
-    const QRegion region = Shape::CreateRegion(bitmap, m_transColor, m_transTolerance);
-    Shape::SetWindowRegion(this, region);
+    // The pages' buttons share one face: its outline is worked out once. A picture's key changes
+    // whenever its pixels do, so an outline is never taken for another picture; a kind of button
+    // that makes its own bitmap from the face always works its outline out.
+    struct Outline
+    {
+        qint64 face = 0;
+        QRgb colour = 0;
+        qint16 tolerance = 0;
+        QRegion region;
+    };
+    static Outline last;
+    const bool sharedOutline = typeid(*this) == typeid(TTrifaceBtn);
+    if (!sharedOutline || last.face != m_face.cacheKey() || last.colour != m_transColor.rgba() || last.tolerance != m_transTolerance) {
+        const QImage bitmap = DoCreateDIBSection();
+        last.region = Shape::CreateRegion(bitmap, m_transColor, m_transTolerance);
+        last.face = sharedOutline ? m_face.cacheKey() : 0;
+        last.colour = m_transColor.rgba();
+        last.tolerance = m_transTolerance;
+    }
+    Shape::SetWindowRegion(this, last.region);
 }
 
 void TTrifaceBtn::DrawShiftFace(QImage& bitmap)

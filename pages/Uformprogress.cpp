@@ -2,6 +2,7 @@
 
 #include "app/core/Udebug.h"
 #include "app/gui/Uformres.h"
+#include "pages/Upagekit.h"
 #include "app/core/Uglobalvar.h"
 #include "controls/Uimage.h"
 #include "app/gui/Uloaders.h"
@@ -58,7 +59,7 @@ void TFormProgress::FormCreate()
     setWindowTitle(GlobalVar.AppTitle);
     LoadTexts(this, QStringLiteral("FormProgress"));
     if (FormRes)
-        ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgBGProgress")));
+        ShowSkinPicture(ImgBG, QStringLiteral("ImgBGProgress"), FormRes->ImageSize(QStringLiteral("ImgBGProgress")));
     setFixedSize(ImgBG->size().isEmpty() ? QSize(190, 50) : ImgBG->size());
     LoadLayout(this, QStringLiteral("FormProgress"));
 }

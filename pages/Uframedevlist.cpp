@@ -1,5 +1,6 @@
 #include "pages/Uframedevlist.h"
 
+#include "app/gui/Uutilitygui.h"
 #include "controls/Paintpanel.h"
 #include "controls/Sortlistview.h"
 #include "protocol/Uformudp.h"
@@ -26,7 +27,7 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     GBoxDevList = new QGroupBox(this);
     GBoxDevList->setObjectName(QStringLiteral("GBoxDevList"));
     GBoxDevList->setGeometry(24, 16, 553, 257);
-    GBoxDevList->setStyleSheet(QStringLiteral("QGroupBox#GBoxDevList { background: white; }"));
+    SetStyleSheetWhenShown(GBoxDevList, QStringLiteral("QGroupBox#GBoxDevList { background: white; }"));
     LbDevListInfo = new QLabel(QStringLiteral("Search for device on the network"), GBoxDevList);
     LbDevListInfo->setObjectName(QStringLiteral("LbDevListInfo"));
     LbDevListInfo->setGeometry(32, 24, 489, 13);
@@ -48,7 +49,7 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     // window is active, plain text on grey otherwise (the choice stays visible). The row that only
     // has the keyboard focus is not marked as a whole: some styles fill that frame with the
     // highlight colour, which looks like a choice while Configure is still disabled.
-    LvDevList->setStyleSheet(QStringLiteral(
+    SetStyleSheetWhenShown(LvDevList, QStringLiteral(
         "QTreeView { outline: none; }"
         "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8;"
         " background: palette(base); color: palette(text); }"

@@ -1,5 +1,6 @@
 #include "pages/Uframeipeditrect.h"
 
+#include "app/gui/Uutilitygui.h"
 #include "app/gui/Uowner.h"
 #include "controls/Centeredit.h"
 #include "controls/Uimage.h"
@@ -74,7 +75,7 @@ TFrameIPEditRect::TFrameIPEditRect(QWidget* parent)
         box->setContentsMargins(0, 0, 0, 0);
         // No padding: a narrow box has no room for the style's margins around three digits. The
         // box is see-through: the face behind it gives it the colour of the control's state.
-        box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; margin: 0px; border: none; background: transparent; }"));
+        SetStyleSheetWhenShown(box, QStringLiteral("QLineEdit { padding: 0px; margin: 0px; border: none; background: transparent; }"));
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] { BoxChange(box); });
         m_boxes.append(box);

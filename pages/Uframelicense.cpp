@@ -1,5 +1,6 @@
 #include "pages/Uframelicense.h"
 
+#include "app/gui/Uutilitygui.h"
 #include "app/core/Uglobalvar.h"
 #include "controls/Uimage.h"
 #include "pages/Upagekit.h"
@@ -21,7 +22,7 @@ TFrameLicense::TFrameLicense(QWidget* parent)
     GBoxLicense->setObjectName(QStringLiteral("GBoxLicense"));
     GBoxLicense->setGeometry(24, 16, 553, 257);
     GBoxLicense->setAutoFillBackground(true);
-    GBoxLicense->setStyleSheet(QStringLiteral("QGroupBox#GBoxLicense { background: white; }"));
+    SetStyleSheetWhenShown(GBoxLicense, QStringLiteral("QGroupBox#GBoxLicense { background: white; }"));
     REdtLicense = new QTextEdit(GBoxLicense);
     REdtLicense->setObjectName(QStringLiteral("REdtLicense"));
     REdtLicense->setGeometry(24, 24, 513, 194);

@@ -1,5 +1,6 @@
 #include "pages/Uframesuccess.h"
 
+#include "app/gui/Uutilitygui.h"
 #include "app/gui/Uformres.h"
 #include "controls/Uimage.h"
 #include "pages/Upagekit.h"
@@ -15,7 +16,7 @@ TFrameSuccess::TFrameSuccess(QWidget* parent)
     GBoxSuccess = new QGroupBox(this);
     GBoxSuccess->setObjectName(QStringLiteral("GBoxSuccess"));
     GBoxSuccess->setGeometry(24, 16, 553, 257);
-    GBoxSuccess->setStyleSheet(QStringLiteral("QGroupBox#GBoxSuccess { background: white; }"));
+    SetStyleSheetWhenShown(GBoxSuccess, QStringLiteral("QGroupBox#GBoxSuccess { background: white; }"));
     LbSuccess1 = new QLabel(QStringLiteral("Congratulations!"), GBoxSuccess);
     LbSuccess1->setObjectName(QStringLiteral("LbSuccess1"));
     LbSuccess1->setGeometry(32, 32, 505, 29);
@@ -43,6 +44,6 @@ TFrameSuccess::TFrameSuccess(QWidget* parent)
 void TFrameSuccess::InitPage()
 {
     if (FormRes)
-        ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgFrameBG")));
+        ShowSkinPicture(ImgBG, QStringLiteral("ImgFrameBG"));
     TFrameBase::InitPage();
 }

@@ -23,7 +23,7 @@ void TFrameTutorial::InitPage()
 {
     ApplyPageSkin(ImgBG, {BtnExit, BtnBack, BtnNext});
     if (FormRes)
-        ImgTutorial->setPicture(FormRes->Image(QStringLiteral("ImgTutorial")));
+        ShowSkinPicture(ImgTutorial, QStringLiteral("ImgTutorial"));
     TFrameBase::InitPage();
 }
 

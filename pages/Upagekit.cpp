@@ -1,5 +1,6 @@
 #include "pages/Upagekit.h"
 
+#include "app/gui/Uutilitygui.h"
 #include "app/gui/Uformres.h"
 #include "app/gui/Uframebase.h"
 #include "controls/Uimage.h"
@@ -33,7 +34,10 @@ TTrifaceBtn* CreateShapedButton(QWidget* parent, const char* name, const QPixmap
 
 TTrifaceBtn* CreatePageButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds)
 {
-    TTrifaceBtn* button = CreateShapedButton(parent, name, TFormRes::BuiltInImage(QStringLiteral("ImgBtnN")), bounds);
+    // The face the skin gives it when its page is initialised: the same picture then, so the
+    // button is not shaped twice.
+    const QString face = QStringLiteral("ImgBtnN");
+    TTrifaceBtn* button = CreateShapedButton(parent, name, FormRes ? FormRes->Image(face) : TFormRes::BuiltInImage(face), bounds);
     button->setText(caption);
     // Reached with Tab only: a click does not take the focus, so the pages look as before to a
     // user of the mouse.
@@ -142,10 +146,18 @@ void ApplyButtonSkin(TTrifaceBtn* button)
     SkinButton(button, QStringLiteral("ImgBtnN"), QStringLiteral("ImgBtnH"), QStringLiteral("ImgBtnD"));
 }
 
+void ShowSkinPicture(TImage* image, const QString& name, const QSize& size)
+{
+    if (!FormRes || !image)
+        return;
+    // Asked of the holder when the picture is first shown: the windows are all built at start, and
+    // most pictures are not seen for a while, or never.
+    image->setPictureSource([name] { return FormRes ? FormRes->Image(name) : QPixmap(); }, size);
+}
+
 void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons)
 {
-    if (FormRes && background)
-        background->setPicture(FormRes->Image(QStringLiteral("ImgFrameBG")));
+    ShowSkinPicture(background, QStringLiteral("ImgFrameBG"));
     for (TTrifaceBtn* button : buttons)
         ApplyButtonSkin(button);
 }
@@ -156,7 +168,7 @@ QGroupBox* CreatePageGroup(QWidget* page, const char* name, const QString& title
     const QString objectName = QString::fromLatin1(name);
     group->setObjectName(objectName);
     group->setGeometry(24, 16, 553, 257);
-    group->setStyleSheet(QStringLiteral("QGroupBox#%1 { background: white; }").arg(objectName));
+    SetStyleSheetWhenShown(group, QStringLiteral("QGroupBox#%1 { background: white; }").arg(objectName));
     return group;
 }
 

@@ -4,6 +4,7 @@
 // launcher shares with the pages.
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -65,6 +66,9 @@ void FocusFirstField(QWidget* page);
 void SkinButton(TTrifaceBtn* button, const QString& normal, const QString& over, const QString& down);
 // The faces of a page button from the skin.
 void ApplyButtonSkin(TTrifaceBtn* button);
+// Shows the skin picture of the image name in `image`, decoded when the image is first shown; with
+// AutoSize the image takes `size` at once.
+void ShowSkinPicture(TImage* image, const QString& name, const QSize& size = QSize());
 // Background and the normal, hover and pressed faces of the given buttons from the skin.
 void ApplyPageSkin(TImage* background, std::initializer_list<TTrifaceBtn*> buttons);
 

@@ -5,6 +5,7 @@
 #include "app/core/Uglobalvar.h"
 #include "app/core/Umsgbox.h"
 #include "app/gui/Ucaption.h"
+#include "app/gui/Ufirstframe.h"
 #include "app/gui/Umessagebox.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
             if (widget->isWindow() && widget->windowTitle().isEmpty())
                 Caption::showExactly(widget);
         }
+        if (FirstFrame::enabled())
+            FirstFrame::afterEvent(receiver, event);
         return result;
     } catch (const std::exception& error) {
         ShowException(&error);

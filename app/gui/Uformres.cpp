@@ -100,8 +100,6 @@ TFormRes::TFormRes(QObject* owner)
     : QObject(owner)
 {
     setObjectName(QStringLiteral("FormRes"));
-    for (const QString& name : ImageNames())
-        m_images.insert(name, BuiltInImage(name));
 }
 
 TFormRes::~TFormRes()
@@ -121,24 +119,49 @@ const QStringList& TFormRes::ImageNames()
     return names;
 }
 
-QPixmap TFormRes::BuiltInImage(const QString& name)
+// Reads built-in artwork. It is ours and its type is known from its name (baseline JPEG or 24-bit
+// bitmap): the reader is told the type, so no other picture reader is loaded to guess it.
+template <class Read>
+static auto readBuiltIn(const QString& name, Read read) -> decltype(read(std::declval<QImageReader&>()))
 {
     initSkinResources();
+    for (const BuiltIn& image : kBuiltIns) {
+        if (name != QLatin1String(image.name))
+            continue;
+        const QString file = QString::fromLatin1(image.file);
+        QImageReader reader(QStringLiteral(":/skin/") + file, formatOfExtension(QFileInfo(file).suffix()));
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        return read(reader);
+    }
+    return {};
+}
+
+QImage TFormRes::DecodeBuiltIn(const QString& name)
+{
+    return readBuiltIn(name, [](QImageReader& reader) { return reader.read(); });
+}
+
+QSize TFormRes::ImageSize(const QString& name) const
+{
+    const auto found = m_images.constFind(name);
+    if (found != m_images.constEnd())
+        return found->size();
+    return readBuiltIn(name, [](QImageReader& reader) { return reader.size(); });
+}
+
+QPixmap TFormRes::BuiltInImage(const QString& name)
+{
     // Decoded once: every page button asks for its built-in face when it is created.
     // Kept as images: pixmaps must not outlive the application object.
     static QHash<QString, QImage> cache;
-    const auto cached = cache.constFind(name);
-    if (cached != cache.constEnd())
-        return QPixmap::fromImage(*cached);
-    for (const BuiltIn& image : kBuiltIns) {
-        if (name == QLatin1String(image.name)) {
-            QImageReader reader(QStringLiteral(":/skin/") + QString::fromLatin1(image.file));
-            const QImage picture = reader.read();
-            cache.insert(name, picture);
-            return QPixmap::fromImage(picture);
-        }
+    auto cached = cache.constFind(name);
+    if (cached == cache.constEnd()) {
+        if (!ImageNames().contains(name))
+            return QPixmap();
+        cached = cache.insert(name, DecodeBuiltIn(name));
     }
-    return QPixmap();
+    return QPixmap::fromImage(*cached);
 }
 
 QPixmap TFormRes::LoadPictureFile(const QString& path)
@@ -179,5 +202,19 @@ void TFormRes::FormCreate()
 
 QPixmap TFormRes::Image(const QString& name) const
 {
-    return m_images.value(name);
+    const auto found = m_images.constFind(name);
+    if (found != m_images.constEnd())
+        return *found;
+    if (!ImageNames().contains(name))
+        return QPixmap();
+    // A built-in picture is decoded when a window first asks for it, once, and shared by every
+    // window that shows it.
+    const QPixmap picture = QPixmap::fromImage(DecodeBuiltIn(name));
+    m_images.insert(name, picture);
+    return picture;
+}
+
+bool TFormRes::IsDecoded(const QString& name) const
+{
+    return m_images.contains(name);
 }

@@ -13,7 +13,8 @@ class TFormRes : public QObject
     Q_OBJECT
 
 public:
-    // Starts with the built-in pictures; the replacements are loaded by FormCreate.
+    // Starts with the built-in pictures (decoded when first asked for); the replacements are
+    // loaded by FormCreate.
     explicit TFormRes(QObject* owner = nullptr);
     ~TFormRes() override;
 
@@ -22,8 +23,13 @@ public:
     // it stay replaced, the later ones keep their built-in picture.
     void FormCreate();
 
-    // A copy of the picture of the image name; an empty picture for an unknown name.
+    // A copy of the picture of the image name; an empty picture for an unknown name. A built-in
+    // picture is decoded on the first request for it.
     QPixmap Image(const QString& name) const;
+    // The size of the picture of the image name, without decoding a built-in one.
+    QSize ImageSize(const QString& name) const;
+    // Whether the holder has the picture in memory yet (a replacement, or a built-in asked for).
+    bool IsDecoded(const QString& name) const;
 
     // The image names in holder order; they are also the keys of [FormRes_TImage].
     static const QStringList& ImageNames();
@@ -34,7 +40,10 @@ public:
     static QPixmap LoadPictureFile(const QString& path);
 
 private:
-    QHash<QString, QPixmap> m_images;
+    static QImage DecodeBuiltIn(const QString& name);
+
+    // Replacements from FormCreate, and the built-in pictures decoded so far.
+    mutable QHash<QString, QPixmap> m_images;
 };
 
 // The one holder, created by the start-up code before any window.

@@ -1,6 +1,7 @@
 #include "app/gui/Uutilitygui.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QWidget>
 
 bool SelectComboByData(QComboBox* combo, qint32 value)
@@ -28,4 +29,52 @@ void FocusEdit(QWidget* edit)
     if (!edit->isVisible() || !edit->isEnabled() || edit->focusPolicy() == Qt::NoFocus)
         return;
     edit->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// Sets the sheet on the widget's first show and then goes.
+class StyleSheetOnShow : public QObject
+{
+public:
+    StyleSheetOnShow(QWidget* widget, const QString& sheet)
+        : QObject(widget)
+        , m_sheet(sheet)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->removeEventFilter(this);
+            widget->setStyleSheet(m_sheet);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString m_sheet;
+};
+
+} // namespace
+
+void SetStyleSheetWhenShown(QWidget* widget, const QString& sheet)
+{
+    if (!widget)
+        return;
+    // A later call replaces an earlier one that has not been applied yet.
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        if (auto* pending = dynamic_cast<StyleSheetOnShow*>(child)) {
+            widget->removeEventFilter(pending);
+            delete pending;
+        }
+    }
+    if (widget->isVisible())
+        widget->setStyleSheet(sheet);
+    else
+        new StyleSheetOnShow(widget, sheet);
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 class QComboBox;
+class QString;
 class QWidget;
 
 // Selects the first item whose attached value (Qt::UserRole) equals value; false and no change when
@@ -11,3 +12,8 @@ class QWidget;
 bool SelectComboByData(QComboBox* combo, qint32 value);
 // Gives the edit box the keyboard focus when its window is shown and it can take the focus.
 void FocusEdit(QWidget* edit);
+// Gives the widget its style sheet just before it is first shown. A style sheet makes every widget
+// under it match rules when it is polished, and the program polishes all its windows at start; a
+// page seen later, or never, pays for its sheet only when it is shown. Until then the widget has
+// no sheet (styleSheet() is empty).
+void SetStyleSheetWhenShown(QWidget* widget, const QString& sheet);

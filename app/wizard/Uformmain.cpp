@@ -13,6 +13,7 @@
 #include "pages/Uframetutorial.h"
 #include "pages/Uframewlprofile.h"
 #include "pages/Uframewpsmethod.h"
+#include "pages/Upagekit.h"
 #include "app/core/Uglobalvar.h"
 #include "controls/Uimage.h"
 #include "controls/Utrifacebtn.h"
@@ -107,7 +108,10 @@ void TFormMain::FormCreate()
 {
     setWindowTitle(GlobalVar.AppTitle);
     LoadTexts(this, QStringLiteral("FormMain"));
-    ImgBG->setPicture(FormRes ? FormRes->Image(QStringLiteral("ImgBGMain")) : QPixmap());
+    if (FormRes)
+        ShowSkinPicture(ImgBG, QStringLiteral("ImgBGMain"), FormRes->ImageSize(QStringLiteral("ImgBGMain")));
+    else
+        ImgBG->setPicture(QPixmap());
     // The window is as large as its background picture.
     setFixedSize(ImgBG->size());
     LoadLayout(this, QStringLiteral("FormMain"));
