@@ -9,6 +9,7 @@
 // Needs root (namespaces); without it the section says so and the check is skipped.
 
 #include "tests/bench/discovery/BurstSender.h"
+#include "tests/common/UserReceiveBuffer.h"
 #include "tests/net/common/NetnsEnter.h"
 #include "tests/net/common/NetnsFixture.h"
 
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <dirent.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -39,9 +39,6 @@
 namespace {
 
 constexpr int kRate = 650000;
-// What a normal user's socket gets: the system's rmem_max for a plain SO_RCVBUF request (the
-// kernel doubles it for its own book-keeping).
-constexpr int kNormalUserRmemMax = 212992;
 constexpr int kRuns = 3;
 
 const char* kPcAddr = "10.61.0.1/16";
@@ -120,35 +117,6 @@ bool dropUserCapabilities()
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-// net.core.rmem_max is read-only inside a namespace here and the host's value is not a normal
-// user's: the UDP sockets of this process are set back to what a plain request gets under a
-// limit of 212,992 bytes. Answers the buffer they hold afterwards.
-int capReceiveBuffers()
-{
-    int held = 0;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return 0;
-    while (dirent* e = ::readdir(dir)) {
-        const int fd = std::atoi(e->d_name);
-        if (fd <= 2)
-            continue;
-        int type = 0, domain = 0;
-        socklen_t len = sizeof type;
-        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_DGRAM)
-            continue;
-        len = sizeof domain;
-        if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 || domain != AF_INET)
-            continue;
-        const int bytes = kNormalUserRmemMax;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-        len = sizeof held;
-        ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &held, &len);
-    }
-    ::closedir(dir);
-    return held;
-}
-
 double cpuUs()
 {
     rusage r{};
@@ -183,7 +151,7 @@ Run discoverOnce(const Namespaces& net, int count, Source source, bool probeStal
         run.error = QStringLiteral("no socket: %1").arg(engine.socketFailures().join(QLatin1String("; ")));
         return run;
     }
-    run.buffer = capReceiveBuffers();
+    run.buffer = capReceiveBuffersAsForUser();
     QProcess device;
     device.setProcessChannelMode(QProcess::SeparateChannels);
     QByteArray ready;
@@ -417,7 +385,7 @@ int main(int argc, char** argv)
                 "212992. Median of %d runs; recorded is the lowest of %d runs; CPU is the process's user+system time from the\n"
                 "discover to the last device recorded, per device recorded; the stall is the longest gap between two turns of a\n"
                 "zero-interval timer on the interface thread from the discover to the last device (separate runs from CPU).\n\n",
-                qPrintable(number(kRate)), qPrintable(number(int(burst[2].rate))), kNormalUserRmemMax, burst[0].buffer, runs, 2 * runs);
+                qPrintable(number(kRate)), qPrintable(number(int(burst[2].rate))), USER_RMEM_MAX, burst[0].buffer, runs, 2 * runs);
     std::printf("| figure | goal | measured | ratio | command |\n|---|---|---|---|---|\n");
     auto row = [&](const QString& figure, const QString& goal, const QString& measured, const QString& ratio, const QString& command) {
         std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(figure), qPrintable(goal), qPrintable(measured), qPrintable(ratio),
