@@ -180,8 +180,8 @@ void TFormUDP::RecvDiscover(const quint8* packet, const QString& address, CUDPSo
         LogPrintf("  already exist");
         return;
     }
-    // Thousands of answering MACs are a flood, not a LAN: the table, and the list the page fills
-    // from it in one go, stay small enough to be filled without keeping the user waiting.
+    // Beyond tens of thousands of answering MACs it is a flood, not a site: the table, and the list
+    // the page fills from it in one go, stop at a size still filled without keeping the user waiting.
     if (DevList.size() >= MAX_DEVICES) {
         LogRepeated("  device table full");
         return;

@@ -1,6 +1,5 @@
 #include "protocol/Uudpreader.h"
 
-#include <iterator>
 
 CUDPReader::CUDPReader(std::function<void()> wake)
     : m_wake(std::move(wake))
@@ -35,6 +34,7 @@ void CUDPReader::stop()
     platformStop();
     std::lock_guard<std::mutex> guard(m_lock);
     m_queue.clear();
+    m_queuedBytes = 0;
     m_woken = false;
     m_sources.clear();
 }
@@ -44,11 +44,14 @@ void CUDPReader::push(std::deque<UDP_DATAGRAM>& batch)
     bool wake = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        const qsizetype room = UDP_QUEUE_LIMIT - qsizetype(m_queue.size());
-        const qsizetype keep = std::max<qsizetype>(0, std::min<qsizetype>(room, qsizetype(batch.size())));
-        if (keep < qsizetype(batch.size()))
-            m_dropped += int(qsizetype(batch.size()) - keep);
-        m_queue.insert(m_queue.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.begin() + keep));
+        for (UDP_DATAGRAM& d : batch) {
+            if (qsizetype(m_queue.size()) >= UDP_QUEUE_LIMIT || m_queuedBytes + d.Data.size() > UDP_QUEUE_BYTES) {
+                ++m_dropped;
+                continue;
+            }
+            m_queuedBytes += d.Data.size();
+            m_queue.push_back(std::move(d));
+        }
         if (!m_queue.empty() && !m_woken) {
             m_woken = true;
             wake = true;
@@ -63,8 +66,11 @@ int CUDPReader::take(std::deque<UDP_DATAGRAM>& out, int max)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     const int n = int(std::min<size_t>(size_t(std::max(0, max)), m_queue.size()));
-    out.insert(out.end(), std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.begin() + n));
-    m_queue.erase(m_queue.begin(), m_queue.begin() + n);
+    for (int i = 0; i < n; ++i) {
+        m_queuedBytes -= m_queue.front().Data.size();
+        out.push_back(std::move(m_queue.front()));
+        m_queue.pop_front();
+    }
     // An owner that found the queue empty is woken again by the next datagram.
     if (m_queue.empty())
         m_woken = false;

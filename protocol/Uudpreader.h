@@ -31,8 +31,11 @@ struct UDP_DATAGRAM
     bool Failed = false; // the system reported an error instead of a datagram
 };
 
-// Datagrams waiting for the owner at most; more are dropped and counted.
+// Datagrams, and bytes of them, waiting for the owner at most; more are dropped and counted.
+// Far more than any discovery brings (65,536 replies of about 40 bytes), and a flood of large
+// datagrams cannot hold more than a few megabytes.
 constexpr int UDP_QUEUE_LIMIT = 65536;
+constexpr qsizetype UDP_QUEUE_BYTES = 8 * 1024 * 1024;
 // Datagrams taken off one socket with one system call.
 constexpr int UDP_READ_BATCH = 64;
 
@@ -78,6 +81,7 @@ private:
     std::atomic<int> m_dropped{0};
     std::mutex m_lock;
     std::deque<UDP_DATAGRAM> m_queue;
+    qsizetype m_queuedBytes = 0;
     bool m_woken = false; // a wake is on its way and the owner has not emptied the queue since
     qintptr m_stopSignal = -1; // what the system's wait also watches, where stop() needs one
 };
