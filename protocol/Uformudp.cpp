@@ -73,6 +73,10 @@ TFormUDP::TFormUDP(QObject* parent)
             b = quint8(std::rand());
     }
     m_rxBuffer.resize(UDP_RECEIVE_BUFFER);
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setTimerType(Qt::PreciseTimer);
+    m_holdTimer.setInterval(1);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormUDP::takeReceived);
     // Runs on the reader thread: the datagrams are taken on this object's own thread.
     m_reader = std::make_unique<CUDPReader>([this] { QMetaObject::invokeMethod(this, &TFormUDP::takeReceived, Qt::QueuedConnection); });
 }
@@ -642,6 +646,23 @@ void TFormUDP::startReading()
 void TFormUDP::takeReceived()
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // While a burst is still coming in, this thread leaves the processor to the reader: on a PC
+    // with few cores both compete, and the reader must not fall behind the system's buffer. What
+    // came is recorded once the burst pauses, or after a hold of UDP_BURST_HOLD_MS at most; then
+    // everything waiting is recorded before the next hold, so a flood that never pauses delays a
+    // reply by a hold and its backlog, never more.
+    if (!m_catchingUp && m_reader->readWithin(UDP_BURST_PAUSE_MS)) {
+        if (!m_holding) {
+            m_holding = true;
+            m_held.start();
+        }
+        if (m_held.elapsed() < UDP_BURST_HOLD_MS) {
+            m_holdTimer.start();
+            return;
+        }
+        m_catchingUp = true;
+    }
+    m_holding = false;
     QElapsedTimer slice;
     slice.start();
     while (slice.elapsed() < UDP_SLICE_MS) {
@@ -662,6 +683,8 @@ void TFormUDP::takeReceived()
         LogRepeated("TFormUDP::UDPSocketRead() FAIL receive queue full");
     if (!m_received.empty() || !m_reader->empty())
         QMetaObject::invokeMethod(this, &TFormUDP::takeReceived, Qt::QueuedConnection);
+    else
+        m_catchingUp = false;
 }
 
 void TFormUDP::CloseSockets()
@@ -673,6 +696,9 @@ void TFormUDP::CloseSockets()
     // The reader lets go of the sockets before they close; what it read for them goes too.
     m_reader->stop();
     m_received.clear();
+    m_holdTimer.stop();
+    m_holding = false;
+    m_catchingUp = false;
     closeBroadcastListener();
     CloseDescriptor(m_listenerDescriptor);
     m_listenerDescriptor = -1;

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <deque>
@@ -44,6 +45,10 @@ constexpr int MAX_DEVICES = 32768;
 // The longest the interface thread spends on received datagrams in one go; the rest waits for
 // the next turn of the event loop, after timers and input.
 constexpr int UDP_SLICE_MS = 8;
+// A burst counts as still coming in while the last datagram was read less than UDP_BURST_PAUSE_MS
+// ago; the interface thread holds back from recording for UDP_BURST_HOLD_MS at most.
+constexpr int UDP_BURST_PAUSE_MS = 2;
+constexpr int UDP_BURST_HOLD_MS = 250;
 
 // wParam of UM_UDP_EVENT: the record type of the WPS status.
 constexpr WPARAM UDP_EVENT_WPS_STATUS = 150;
@@ -137,6 +142,10 @@ private:
     std::unique_ptr<CUDPReader> m_reader;
     std::deque<UDP_DATAGRAM> m_received; // taken from the reader, not yet handed to a socket
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QTimer m_holdTimer;    // the next look while a burst comes in
+    QElapsedTimer m_held;  // since when recording is held back
+    bool m_holding = false;
+    bool m_catchingUp = false; // a hold ran out: all that waits is recorded before the next
     // The MACs of DevList, so that a reply from a device already listed costs one look-up.
     std::unordered_set<quint64> m_knownMacs;
     QStringList m_socketFailures;

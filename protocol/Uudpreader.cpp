@@ -58,6 +58,7 @@ void CUDPReader::push(std::deque<UDP_DATAGRAM>& batch)
         }
     }
     batch.clear();
+    m_lastRead = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (wake && m_wake)
         m_wake();
 }
@@ -75,6 +76,12 @@ int CUDPReader::take(std::deque<UDP_DATAGRAM>& out, int max)
     if (m_queue.empty())
         m_woken = false;
     return n;
+}
+
+bool CUDPReader::readWithin(int ms) const
+{
+    const qint64 now = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    return now - m_lastRead.load() < qint64(ms) * 1000000;
 }
 
 bool CUDPReader::empty()

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -62,6 +63,8 @@ public:
     // Moves up to max waiting datagrams to the end of out, oldest first; answers how many.
     int take(std::deque<UDP_DATAGRAM>& out, int max);
     bool empty();
+    // Whether a datagram was read within the last `ms` milliseconds.
+    bool readWithin(int ms) const;
     // Datagrams dropped for a full queue since the last call.
     int takeDropped() { return m_dropped.exchange(0); }
 
@@ -79,6 +82,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_dropped{0};
+    std::atomic<qint64> m_lastRead{0}; // steady clock, nanoseconds
     std::mutex m_lock;
     std::deque<UDP_DATAGRAM> m_queue;
     qsizetype m_queuedBytes = 0;
