@@ -39,7 +39,7 @@
 namespace {
 
 constexpr int kRate = 650000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 const char* kPcAddr = "10.61.0.1/16";
 const char* kDevAddr = "10.61.0.2/16";
@@ -285,7 +285,7 @@ QString number(int n)
 
 struct Figures
 {
-    int recordedMin = 0, answered = 0;
+    int recordedMin = 0, recordedMedian = 0, perfect = 0, runs = 0, answered = 0;
     double cpu = 0;
     qint64 stall = 0, stallMax = 0;
     double rate = 0;
@@ -297,7 +297,7 @@ Figures measure(const Namespaces& net, int count, Source source, int runs)
 {
     Figures f;
     f.recordedMin = count;
-    std::vector<double> cpus, stalls, rates;
+    std::vector<double> cpus, stalls, rates, recorded;
     for (int i = 0; i < runs; ++i) {
         const Run a = discoverOnce(net, count, source, false);
         const Run b = discoverOnce(net, count, source, true);
@@ -307,6 +307,9 @@ Figures measure(const Namespaces& net, int count, Source source, int runs)
                 return f;
             }
             f.recordedMin = std::min(f.recordedMin, r.recorded);
+            recorded.push_back(r.recorded);
+            f.perfect += r.recorded == count ? 1 : 0;
+            ++f.runs;
             f.answered = r.answered;
             f.buffer = r.buffer;
             if (r.sendUs > 0)
@@ -317,6 +320,7 @@ Figures measure(const Namespaces& net, int count, Source source, int runs)
         f.stallMax = std::max(f.stallMax, b.stallMs);
     }
     f.cpu = median(cpus);
+    f.recordedMedian = int(median(recorded));
     f.stall = qint64(median(stalls));
     f.rate = median(rates);
     return f;
@@ -376,16 +380,24 @@ int main(int argc, char** argv)
 
     const QString cmd = QStringLiteral("`build/bench/bench_discovery`");
     std::printf("## Discovery at scale\n\n");
-    std::printf("The engine runs in the bench's process inside a namespace pair it creates (a veth link); a sender in the other\n"
-                "namespace (`bench_discovery --send`, sendmmsg) waits for the engine's discover and answers it with N distinct\n"
-                "discover replies by broadcast at about %s replies/s (measured: %s/s at 20,000). The normal user's receive\n"
-                "buffer is imitated: the engine's thread drops CAP_NET_ADMIN (and CAP_SYS_NICE) so SO_RCVBUFFORCE fails as for a user, and since\n"
-                "net.core.rmem_max is read-only inside a namespace here (the host's is 4 MB), the bench sets every UDP socket of the\n"
-                "process to SO_RCVBUF %d after the engine opened it, which holds %d bytes, what a user gets under rmem_max\n"
-                "212992. Median of %d runs; recorded is the lowest of %d runs; CPU is the process's user+system time from the\n"
-                "discover to the last device recorded, per device recorded; the stall is the longest gap between two turns of a\n"
-                "zero-interval timer on the interface thread from the discover to the last device (separate runs from CPU).\n\n",
-                qPrintable(number(kRate)), qPrintable(number(int(burst[2].rate))), USER_RMEM_MAX, burst[0].buffer, runs, 2 * runs);
+    std::printf("The engine runs in the bench's process inside a namespace pair it creates (one veth link). A sender in the\n"
+                "other namespace (`bench_discovery --send`, sendmmsg in batches of 32, paced by sleeping) waits for the engine's\n"
+                "discover and answers it with N distinct discover replies by broadcast at about %s replies/s (measured:\n"
+                "%s/s at 20,000). A normal user's receive buffer is imitated: the thread that opens the engine's sockets drops\n"
+                "CAP_NET_ADMIN and CAP_SYS_NICE, so SO_RCVBUFFORCE fails as it does for a user; net.core.rmem_max cannot be set\n"
+                "inside a namespace here (read-only there; the host's is 4 MB), so after the engine opened its sockets the\n"
+                "bench sets every UDP socket of the process to SO_RCVBUF %d, which then holds %d bytes: what a user's\n"
+                "4 MB request gets under rmem_max 212992. %d runs of each kind: \"recorded\" counts every run (CPU and stall\n"
+                "runs alike); CPU is the process's user+system time (engine, reader thread and their system calls) from the\n"
+                "discover to the last device recorded, per device recorded, median of the CPU runs; the stall is the longest\n"
+                "gap between two turns of a zero-interval timer on the interface thread from the discover to the last device\n"
+                "recorded, median of the stall runs (worst run beside it).\n\n",
+                qPrintable(number(kRate)), qPrintable(number(int(burst[2].rate))), USER_RMEM_MAX, burst[0].buffer, runs);
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("Load average of the machine when the run ended: %.2f (1 min), %.2f (5 min) on %ld processors; the\n"
+                "recorded share depends on how soon the engine's reader gets a processor when the system's buffer fills.\n\n",
+                load[0], load[1], ::sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("| figure | goal | measured | ratio | command |\n|---|---|---|---|---|\n");
     auto row = [&](const QString& figure, const QString& goal, const QString& measured, const QString& ratio, const QString& command) {
         std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(figure), qPrintable(goal), qPrintable(measured), qPrintable(ratio),
@@ -398,13 +410,18 @@ int main(int argc, char** argv)
             continue;
         }
         row(QStringLiteral("%1 devices at ~650,000 replies/s, user's buffer: recorded / answered").arg(number(counts[i])), QStringLiteral("100 %"),
-            QStringLiteral("%1 / %2 = %3").arg(number(f.recordedMin), number(f.answered), pct(f.recordedMin, f.answered)),
-            QStringLiteral("%1").arg(double(f.recordedMin) / std::max(1, f.answered), 0, 'f', 2), cmd);
+            QStringLiteral("median %1 / %2 = %3; lowest %4; all recorded in %5 of %6 runs")
+                .arg(number(f.recordedMedian), number(f.answered), pct(f.recordedMedian, f.answered), pct(f.recordedMin, f.answered))
+                .arg(f.perfect)
+                .arg(f.runs),
+            QStringLiteral("%1").arg(double(f.recordedMedian) / std::max(1, f.answered), 0, 'f', 2), cmd);
     }
     for (const auto& [n, f] : {std::pair<int, const Figures&>{5000, devsim5k}, std::pair<int, const Figures&>{20000, devsim20k}}) {
         row(QStringLiteral("%1 devices from `qlm-devsim --count %2`: recorded / answered").arg(number(n)).arg(n), QStringLiteral("100 %"),
-            f.error.isEmpty() ? QStringLiteral("%1 / %2 = %3").arg(number(f.recordedMin), number(n), pct(f.recordedMin, n)) : f.error,
-            QStringLiteral("%1").arg(double(f.recordedMin) / n, 0, 'f', 2), cmd);
+            f.error.isEmpty() ? QStringLiteral("median %1 / %2 = %3; lowest %4")
+                                    .arg(number(f.recordedMedian), number(n), pct(f.recordedMedian, n), pct(f.recordedMin, n))
+                              : f.error,
+            QStringLiteral("%1").arg(double(f.recordedMedian) / n, 0, 'f', 2), cmd);
     }
     for (int i = 0; i < 3; ++i)
         row(QStringLiteral("CPU per device recorded, %1 devices").arg(number(counts[i])), QStringLiteral("-"),
