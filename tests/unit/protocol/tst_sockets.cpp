@@ -176,8 +176,8 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("broadcast"), QStringLiteral("unicast")}));
     }
 
-    // A burst of replies raises one readiness signal for many datagrams: every one is read, and
-    // the device table stops growing at its limit.
+    // A burst of replies raises one readiness signal for many datagrams: every one is read and
+    // recorded (the table's own bound is tried in tst_formudp).
     void burstOfRepliesIsReadCompletely()
     {
         int handled = 0;
