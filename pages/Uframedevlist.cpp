@@ -41,6 +41,8 @@ TFrameDevList::TFrameDevList(QWidget* parent)
     LvDevList->setColumnWidth(1, 168);
     LvDevList->setRootIsDecorated(false);
     LvDevList->setItemsExpandable(false);
+    // Every row is one line of the same font: the view need not measure each of thousands of rows.
+    LvDevList->setUniformRowHeights(true);
     LvDevList->setSelectionBehavior(QAbstractItemView::SelectRows);
     LvDevList->setSelectionMode(QAbstractItemView::SingleSelection);
     LvDevList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -144,14 +146,19 @@ void TFrameDevList::TimerSearchTimer()
     QList<DEV_INFO> found;
     if (FormUDP)
         FormUDP->GetDevices(found);
-    LvDevList->setUpdatesEnabled(false);
+    // Tens of thousands of rows are built apart from the view and handed to it in one insertion:
+    // one model change instead of one per row and per column.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(found.size());
+    m_devices.reserve(m_devices.size() + found.size());
     for (const DEV_INFO& device : std::as_const(found)) {
-        auto* row = new QTreeWidgetItem(LvDevList);
-        row->setText(0, AnsiToText(RecordText(device.DevName)));
-        row->setText(1, MacToText(device.DevMAC));
+        auto* row = new QTreeWidgetItem(QStringList{AnsiToText(RecordText(device.DevName)), MacToText(device.DevMAC)});
         row->setData(0, Qt::UserRole, int(m_devices.size()));
+        rows.append(row);
         m_devices.append(device);
     }
+    LvDevList->setUpdatesEnabled(false);
+    LvDevList->addTopLevelItems(rows);
     LvDevList->setUpdatesEnabled(true);
     BtnRefresh->setEnabled(true);
     PlSearch->hide();

@@ -44,7 +44,7 @@ bool CUDPSocket::CreateSocket()
         return false;
     }
     m_errorText.clear();
-    EnlargeReceiveBuffer(*socket);
+    EnlargeReceiveBuffer(socket->socketDescriptor());
     LocalIP = socket->localAddress().toString();
     LocalPort = socket->localPort();
     QUdpSocket* raw = socket.get();
@@ -56,6 +56,10 @@ bool CUDPSocket::CreateSocket()
 void CUDPSocket::CloseSocket()
 {
     m_handedOver.clear();
+    if (m_native >= 0) {
+        CloseDescriptor(m_native);
+        m_native = -1;
+    }
     if (!m_socket)
         return;
     // The socket may be closed from within its own notification: release the system socket at
@@ -71,7 +75,30 @@ void CUDPSocket::CloseSocket()
 
 bool CUDPSocket::IsOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::BoundState;
+    return m_native >= 0 || (m_socket && m_socket->state() == QAbstractSocket::BoundState);
+}
+
+qintptr CUDPSocket::takeReading()
+{
+    if (m_native >= 0)
+        return m_native;
+    if (!IsOpen())
+        return -1;
+    // Anything already taken off by the Qt socket is announced before it goes.
+    readPending();
+    if (!m_socket)
+        return -1;
+    const qintptr native = DetachDescriptor(*m_socket);
+    if (native < 0)
+        return -1;
+    QUdpSocket* socket = m_socket.release();
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    if (QCoreApplication::instance())
+        socket->deleteLater();
+    else
+        delete socket;
+    m_native = native;
+    return m_native;
 }
 
 bool CUDPSocket::SendTo(const quint8* data, int length, quint16 port, const QString& address)
@@ -81,76 +108,88 @@ bool CUDPSocket::SendTo(const quint8* data, int length, quint16 port, const QStr
     const QHostAddress to(address);
     if (to.isNull())
         return false;
+    if (m_native >= 0) {
+        bool isV4 = false;
+        const quint32 v4 = to.toIPv4Address(&isV4);
+        return isV4 && SendOnDescriptor(m_native, data, length, v4, port);
+    }
     return m_socket->writeDatagram(reinterpret_cast<const char*>(data), length, to, port) == length;
 }
 
 int CUDPSocket::Recv(quint8* buffer, int size, quint16& port, QString& address)
 {
-    if (!m_socket)
+    if (!open())
         return 0;
-    if (m_handedOver.isEmpty())
+    if (m_handedOver.empty())
         return 0;
-    const QNetworkDatagram datagram = m_handedOver.takeFirst();
-    if (!datagram.isValid())
+    const UDP_DATAGRAM datagram = std::move(m_handedOver.front());
+    m_handedOver.pop_front();
+    if (datagram.Failed)
         return -1;
-    const QByteArray data = datagram.data();
-    const int n = int(std::min<qsizetype>(data.size(), size));
+    const int n = int(std::min<qsizetype>(datagram.Data.size(), size));
     if (n > 0)
-        std::memcpy(buffer, data.constData(), size_t(n));
-    bool isV4 = false;
-    const quint32 v4 = datagram.senderAddress().toIPv4Address(&isV4);
-    address = isV4 ? AddrToText(v4) : datagram.senderAddress().toString();
-    port = quint16(datagram.senderPort());
+        std::memcpy(buffer, datagram.Data.constData(), size_t(n));
+    address = AddrToText(datagram.From);
+    port = datagram.FromPort;
     return n;
 }
 
 void CUDPSocket::OnUMSocket(WPARAM wParam, LPARAM lParam)
 {
-    LogRepeated("CUDPSocket::OnUMSocket(%s) %x %x", MacToText(MAC).toLatin1().constData(), unsigned(wParam), unsigned(lParam));
-    if (m_socket && wParam == descriptor() && (lParam & 0xFFFF) == FD_READ)
+    if (DebugLog().wanted())
+        LogRepeated("CUDPSocket::OnUMSocket(%s) %x %x", MacToText(MAC).toLatin1().constData(), unsigned(wParam), unsigned(lParam));
+    if (open() && wParam == descriptor() && (lParam & 0xFFFF) == FD_READ)
         SendAppMessage(m_notifyWnd, m_notifyMsg, 1, reinterpret_cast<LPARAM>(this));
 }
 
-void CUDPSocket::deliver(const QNetworkDatagram& datagram)
+void CUDPSocket::deliver(UDP_DATAGRAM&& datagram)
 {
-    if (!m_socket)
+    if (!open())
         return;
-    m_handedOver.append(datagram);
+    m_handedOver.push_back(std::move(datagram));
     notifyQueued();
 }
 
-bool CUDPSocket::holdsInSubnet(const QHostAddress& sender) const
+bool CUDPSocket::holdsInSubnet(quint32 sender) const
 {
-    bool ok = false;
-    const quint32 from = sender.toIPv4Address(&ok);
-    if (!ok)
-        return false;
     const quint32 mask = TextToAddr(LocalMask);
-    return (from & mask) == (TextToAddr(LocalIP) & mask);
+    return (sender & mask) == (TextToAddr(LocalIP) & mask);
 }
 
 void CUDPSocket::readPending()
 {
     // One readiness signal may stand for many datagrams: take a batch off the system socket
     // first, then announce them one by one.
-    for (int n = 0; n < UDP_READ_BATCH && m_socket && m_socket->hasPendingDatagrams(); ++n)
-        m_handedOver.append(m_socket->receiveDatagram());
+    for (int n = 0; n < UDP_READ_BATCH && m_socket && m_socket->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram received = m_socket->receiveDatagram();
+        UDP_DATAGRAM d;
+        d.Failed = !received.isValid();
+        if (!d.Failed) {
+            d.Data = received.data();
+            d.From = received.senderAddress().toIPv4Address();
+            d.FromPort = quint16(received.senderPort());
+            d.IfIndex = int(received.interfaceIndex());
+        }
+        m_handedOver.push_back(std::move(d));
+    }
     notifyQueued();
 }
 
 void CUDPSocket::notifyQueued()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    while (*alive && m_socket && !m_handedOver.isEmpty()) {
-        const qsizetype before = m_handedOver.size();
+    while (*alive && open() && !m_handedOver.empty()) {
+        const size_t before = m_handedOver.size();
         OnUMSocket(descriptor(), FD_READ);
         // A datagram nobody read is dropped, so the queue always moves on.
         if (*alive && m_handedOver.size() == before)
-            m_handedOver.removeFirst();
+            m_handedOver.pop_front();
     }
 }
 
 WPARAM CUDPSocket::descriptor() const
 {
+    if (m_native >= 0)
+        return WPARAM(m_native);
     return m_socket ? WPARAM(m_socket->socketDescriptor()) : WPARAM(-1);
 }

@@ -8,8 +8,13 @@
 //
 // Each waiting datagram is announced to the notify target with one sent UM_UDP_SOCKET message
 // (wParam 1, lParam this socket); the target reads exactly that one datagram with Recv().
+//
+// A socket on its own reads its datagrams on the thread that made it. The engine instead takes
+// the reading over (takeReading()): its reader thread empties the system socket and the engine
+// hands each datagram back with deliver(), on the interface thread, in the order they came.
 
 #include "app/core/Umessages.h"
+#include "protocol/Uudpreader.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -17,6 +22,7 @@
 #include <QNetworkDatagram>
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 class QObject;
@@ -27,13 +33,17 @@ constexpr LPARAM FD_READ = 0x01;
 // Receive buffer asked of the system: room for a burst of thousands of discover replies.
 constexpr int UDP_SYSTEM_RECEIVE_BUFFER = 4 * 1024 * 1024;
 
-// Datagrams taken off a system socket per readiness signal. A flood must not hold the thread in
-// one loop: the rest stay with the system, which signals again once timers, input and posted
-// messages have had their turn.
-constexpr int UDP_READ_BATCH = 64;
-
 // Asks the system for UDP_SYSTEM_RECEIVE_BUFFER bytes of receive buffer (implemented per system).
-void EnlargeReceiveBuffer(QUdpSocket& socket);
+// A process that may go past the system's limit does (SO_RCVBUFFORCE on Linux); any other gets
+// what the limit allows. Answers the bytes the socket holds afterwards (0 when unknown).
+int EnlargeReceiveBuffer(qintptr descriptor);
+
+// The system socket behind a bound Qt socket, taken out of it: a descriptor of its own that reads
+// and sends, and the Qt socket closed, so nothing on the interface thread waits on it any more
+// (-1 when it cannot be had; the Qt socket is then left as it was). Implemented per system.
+qintptr DetachDescriptor(QUdpSocket& socket);
+bool SendOnDescriptor(qintptr descriptor, const quint8* data, int length, quint32 address, quint16 port);
+void CloseDescriptor(qintptr descriptor);
 
 class CUDPSocket
 {
@@ -58,10 +68,13 @@ public:
     // Readiness of the system socket (wParam: its descriptor, lParam: the event).
     void OnUMSocket(WPARAM wParam, LPARAM lParam);
 
-    // A datagram the engine's wildcard socket received on this socket's adapter.
-    void deliver(const QNetworkDatagram& datagram);
+    // The engine reads this socket from now on: answers the system socket to read (-1 when the
+    // socket is closed or cannot be handed over; it then goes on reading by itself).
+    qintptr takeReading();
+    // A datagram the engine read for this socket or received on its adapter by its wildcard socket.
+    void deliver(UDP_DATAGRAM&& datagram);
     // Whether a sender lies in this socket's subnet.
-    bool holdsInSubnet(const QHostAddress& sender) const;
+    bool holdsInSubnet(quint32 sender) const;
 
     quint8 MAC[6] = {};
     QString LocalIP;
@@ -74,10 +87,13 @@ private:
     void notifyQueued();
     WPARAM descriptor() const;
 
+    bool open() const { return m_socket || m_native >= 0; }
+
     std::unique_ptr<QUdpSocket> m_socket;
+    qintptr m_native = -1; // once the engine reads it
     QObject* m_notifyWnd = nullptr;
     unsigned m_notifyMsg = 0;
     QString m_errorText;
-    QList<QNetworkDatagram> m_handedOver;
+    std::deque<UDP_DATAGRAM> m_handedOver;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,6 +10,8 @@
 #include "app/core/Utiming.h"
 #include "app/core/Uutility.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -47,6 +49,14 @@ QByteArray logText(const QString& text)
     return TextToAnsi(text);
 }
 
+quint64 macKey(const quint8* mac)
+{
+    quint64 key = 0;
+    for (int i = 0; i < 6; ++i)
+        key = (key << 8) | mac[i];
+    return key;
+}
+
 } // namespace
 
 TFormUDP::TFormUDP(QObject* parent)
@@ -64,10 +74,17 @@ TFormUDP::TFormUDP(QObject* parent)
             b = quint8(std::rand());
     }
     m_rxBuffer.resize(UDP_RECEIVE_BUFFER);
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setTimerType(Qt::PreciseTimer);
+    m_holdTimer.setInterval(1);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormUDP::takeReceived);
+    // Runs on the reader thread: the datagrams are taken on this object's own thread.
+    m_reader = std::make_unique<CUDPReader>([this] { QMetaObject::invokeMethod(this, &TFormUDP::takeReceived, Qt::QueuedConnection); });
 }
 
 TFormUDP::~TFormUDP()
 {
+    *m_alive = false;
     CloseSockets();
     ClearDevices();
     LogRepeatedFlush();
@@ -137,6 +154,18 @@ bool TFormUDP::SendDiscover(int wait, bool reset)
 void TFormUDP::ClearDevices()
 {
     DevList.clear();
+    m_knownMacs.clear();
+}
+
+bool TFormUDP::knownDevice(const quint8* mac)
+{
+    // The table is public (tests and tools fill or empty it): the index follows it when they did.
+    if (m_knownMacs.size() != size_t(DevList.size())) {
+        m_knownMacs.clear();
+        for (const DEV_INFO& known : std::as_const(DevList))
+            m_knownMacs.insert(macKey(known.DevMAC));
+    }
+    return m_knownMacs.count(macKey(mac)) != 0;
 }
 
 void TFormUDP::GetDevices(QList<DEV_INFO>& list) const
@@ -152,14 +181,12 @@ void TFormUDP::RecvDiscover(const quint8* packet, const QString& address, CUDPSo
         LogPrintf("  ignore data");
         return;
     }
-    for (const DEV_INFO& known : DevList) {
-        if (sameMac(known.DevMAC, PacketSenderMac(packet))) {
-            LogPrintf("  already exist");
-            return;
-        }
+    if (knownDevice(PacketSenderMac(packet))) {
+        LogPrintf("  already exist");
+        return;
     }
-    // Thousands of answering MACs are a flood, not a LAN: the table, and the list the page fills
-    // from it in one go, stay small enough to be filled without keeping the user waiting.
+    // Beyond tens of thousands of answering MACs it is a flood, not a site: the table, and the list
+    // the page fills from it in one go, stop at a size still filled without keeping the user waiting.
     if (DevList.size() >= MAX_DEVICES) {
         LogRepeated("  device table full");
         return;
@@ -184,6 +211,7 @@ void TFormUDP::RecvDiscover(const quint8* packet, const QString& address, CUDPSo
     info.DevIP = TextToAddr(address);
     std::memcpy(info.DevMAC, PacketSenderMac(packet), 6);
     DevList.append(info);
+    m_knownMacs.insert(macKey(info.DevMAC));
 }
 
 // ---- session requests ------------------------------------------------------------------------
@@ -600,7 +628,73 @@ bool TFormUDP::OpenSockets()
         AdapterTable::addNote(QStringLiteral("UDP %1 on every address, for broadcast replies: %2")
                                   .arg(QString::number(UDP_CLIENT_PORT), listening ? QStringLiteral("opened") : QStringLiteral("not opened: ") + m_socketFailures.last()));
     }
+    startReading();
     return true;
+}
+
+void TFormUDP::startReading()
+{
+    QList<CUDPReader::Source> sources;
+    for (CUDPSocket* socket : std::as_const(SocketList)) {
+        const qintptr descriptor = socket->takeReading();
+        if (descriptor >= 0)
+            sources.append({descriptor, socket});
+    }
+    if (m_broadcastListener) {
+        const qintptr descriptor = DetachDescriptor(*m_broadcastListener);
+        if (descriptor >= 0) {
+            closeBroadcastListener();
+            m_listenerDescriptor = descriptor;
+            sources.append({descriptor, nullptr});
+        }
+    }
+    // Sockets that could not be handed over go on reading on this thread.
+    if (!sources.isEmpty())
+        m_reader->start(sources);
+}
+
+void TFormUDP::takeReceived()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    // While a burst is still coming in, this thread leaves the processor to the reader: on a PC
+    // with few cores both compete, and the reader must not fall behind the system's buffer. What
+    // came is recorded once the burst pauses, or after a hold of UDP_BURST_HOLD_MS at most; then
+    // everything waiting is recorded before the next hold, so a flood that never pauses delays a
+    // reply by a hold and its backlog, never more.
+    if (!m_catchingUp && m_reader->readWithin(UDP_BURST_PAUSE_MS)) {
+        if (!m_holding) {
+            m_holding = true;
+            m_held.start();
+        }
+        if (m_held.elapsed() < UDP_BURST_HOLD_MS) {
+            m_holdTimer.start();
+            return;
+        }
+        m_catchingUp = true;
+    }
+    m_holding = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (slice.elapsed() < UDP_SLICE_MS) {
+        if (m_received.empty() && m_reader->take(m_received, UDP_READ_BATCH) == 0)
+            break;
+        while (!m_received.empty() && slice.elapsed() < UDP_SLICE_MS) {
+            UDP_DATAGRAM datagram = std::move(m_received.front());
+            m_received.pop_front();
+            CUDPSocket* socket = datagram.Tag ? static_cast<CUDPSocket*>(datagram.Tag) : socketForDatagram(datagram.From, datagram.IfIndex);
+            // The sockets may have been closed and opened again by a handler since it was read.
+            if (socket && SocketList.contains(socket))
+                socket->deliver(std::move(datagram));
+            if (!*alive)
+                return;
+        }
+    }
+    if (m_reader->takeDropped() > 0)
+        LogRepeated("TFormUDP::UDPSocketRead() FAIL receive queue full");
+    if (!m_received.empty() || !m_reader->empty())
+        QMetaObject::invokeMethod(this, &TFormUDP::takeReceived, Qt::QueuedConnection);
+    else
+        m_catchingUp = false;
 }
 
 void TFormUDP::CloseSockets()
@@ -609,7 +703,15 @@ void TFormUDP::CloseSockets()
         SendLogout(0);
     PendingReq = REQ_NONE;
     LoggedIn = false;
+    // The reader lets go of the sockets before they close; what it read for them goes too.
+    m_reader->stop();
+    m_received.clear();
+    m_holdTimer.stop();
+    m_holding = false;
+    m_catchingUp = false;
     closeBroadcastListener();
+    CloseDescriptor(m_listenerDescriptor);
+    m_listenerDescriptor = -1;
     qDeleteAll(SocketList);
     SocketList.clear();
 }
@@ -628,7 +730,7 @@ bool TFormUDP::openBroadcastListener()
         m_socketFailures.append(QStringLiteral("UDP port %1 on every address: %2").arg(UDP_CLIENT_PORT).arg(reason));
         return false;
     }
-    EnlargeReceiveBuffer(*listener);
+    EnlargeReceiveBuffer(listener->socketDescriptor());
     connect(listener.get(), &QUdpSocket::readyRead, this, &TFormUDP::readBroadcastListener);
     m_broadcastListener = std::move(listener);
     return true;
@@ -647,20 +749,25 @@ void TFormUDP::closeBroadcastListener()
 void TFormUDP::readBroadcastListener()
 {
     for (int n = 0; n < UDP_READ_BATCH && m_broadcastListener && m_broadcastListener->hasPendingDatagrams(); ++n) {
-        const QNetworkDatagram datagram = m_broadcastListener->receiveDatagram();
-        if (CUDPSocket* socket = socketForDatagram(datagram))
-            socket->deliver(datagram);
+        const QNetworkDatagram received = m_broadcastListener->receiveDatagram();
+        UDP_DATAGRAM datagram;
+        datagram.Data = received.data();
+        datagram.From = received.senderAddress().toIPv4Address();
+        datagram.FromPort = quint16(received.senderPort());
+        datagram.IfIndex = int(received.interfaceIndex());
+        if (CUDPSocket* socket = socketForDatagram(datagram.From, datagram.IfIndex))
+            socket->deliver(std::move(datagram));
     }
 }
 
-CUDPSocket* TFormUDP::socketForDatagram(const QNetworkDatagram& datagram) const
+CUDPSocket* TFormUDP::socketForDatagram(quint32 sender, int ifIndex) const
 {
-    const uint index = datagram.interfaceIndex();
+    const uint index = uint(ifIndex);
     CUDPSocket* first = nullptr;
     for (CUDPSocket* socket : SocketList) {
         if (index != 0 && uint(socket->IfIndex) != index)
             continue;
-        if (socket->holdsInSubnet(datagram.senderAddress()))
+        if (socket->holdsInSubnet(sender))
             return socket;
         if (!first && index != 0)
             first = socket;
@@ -769,6 +876,9 @@ void TFormUDP::ProcRecvData(quint8* packet, int size, CUDPSocket* socket, quint1
 
 void TFormUDP::DumpPacket(DumpDirection direction, const quint8* packet, quint16 port, const QString& address, int size)
 {
+    // With no log to write to, a datagram costs no text at all.
+    if (!DebugLog().wanted())
+        return;
     if (direction == DUMP_TX)
         LogPrintf("[Tx] size=%d", size);
     else

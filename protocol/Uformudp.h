@@ -23,10 +23,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class QUdpSocket;
@@ -35,8 +38,17 @@ class QUdpSocket;
 constexpr int UDP_REQUEST_BUFFER = 1024;
 constexpr int UDP_DISCOVER_BUFFER = 256;
 constexpr int UDP_RECEIVE_BUFFER = 65536;
-// Devices one discovery records at most; replies from further MACs are dropped.
-constexpr int MAX_DEVICES = 1024;
+// Devices one discovery records at most; replies from further MACs are dropped. Far beyond any
+// LAN (a site with 20,000 access points on one segment is still recorded whole), yet it keeps a
+// flood of invented MACs from growing the table and the device list without end.
+constexpr int MAX_DEVICES = 32768;
+// The longest the interface thread spends on received datagrams in one go; the rest waits for
+// the next turn of the event loop, after timers and input.
+constexpr int UDP_SLICE_MS = 8;
+// A burst counts as still coming in while the last datagram was read less than UDP_BURST_PAUSE_MS
+// ago; the interface thread holds back from recording for UDP_BURST_HOLD_MS at most.
+constexpr int UDP_BURST_PAUSE_MS = 2;
+constexpr int UDP_BURST_HOLD_MS = 250;
 
 // wParam of UM_UDP_EVENT: the record type of the WPS status.
 constexpr WPARAM UDP_EVENT_WPS_STATUS = 150;
@@ -118,11 +130,24 @@ private:
     bool openBroadcastListener();
     void closeBroadcastListener();
     void readBroadcastListener();
-    CUDPSocket* socketForDatagram(const QNetworkDatagram& datagram) const;
+    void startReading();
+    void takeReceived();
+    CUDPSocket* socketForDatagram(quint32 sender, int ifIndex) const;
+    bool knownDevice(const quint8* mac);
     // The result TLV of a reply, 0 when it has none (login, logout and set replies).
     int readResult(const quint8* packet, quint16* port = nullptr);
 
     std::unique_ptr<QUdpSocket> m_broadcastListener;
+    qintptr m_listenerDescriptor = -1; // the wildcard socket once the reader reads it
+    std::unique_ptr<CUDPReader> m_reader;
+    std::deque<UDP_DATAGRAM> m_received; // taken from the reader, not yet handed to a socket
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QTimer m_holdTimer;    // the next look while a burst comes in
+    QElapsedTimer m_held;  // since when recording is held back
+    bool m_holding = false;
+    bool m_catchingUp = false; // a hold ran out: all that waits is recorded before the next
+    // The MACs of DevList, so that a reply from a device already listed costs one look-up.
+    std::unordered_set<quint64> m_knownMacs;
     QStringList m_socketFailures;
     int m_configRecords = 0;
     SendHook m_sendHook;

@@ -13,11 +13,13 @@
 #include <QtEndian>
 
 #include <QUdpSocket>
-#include <QVariant>
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,12 +116,48 @@ bool NeedsWildcardListener()
     return true;
 }
 
-void EnlargeReceiveBuffer(QUdpSocket& socket)
+int EnlargeReceiveBuffer(qintptr descriptor)
 {
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(UDP_SYSTEM_RECEIVE_BUFFER));
-    // The system caps the plain request at its configured maximum; a privileged process may go past it.
-    const int fd = int(socket.socketDescriptor());
+    const int fd = int(descriptor);
+    if (fd < 0)
+        return 0;
+    // A process with CAP_NET_ADMIN may go past net.core.rmem_max; any other gets at most that
+    // limit for the plain request (212,992 bytes unless the administrator raised it, about 500
+    // discover replies; the system reports twice the figure, its own book-keeping included).
     const int bytes = UDP_SYSTEM_RECEIVE_BUFFER;
-    if (fd >= 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int held = 0;
+    socklen_t length = sizeof held;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &held, &length) != 0)
+        return 0;
+    return held;
+}
+
+qintptr DetachDescriptor(QUdpSocket& socket)
+{
+    const int fd = int(socket.socketDescriptor());
+    if (fd < 0)
+        return -1;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return -1;
+    // The duplicate keeps the socket and its binding; Qt's descriptor and its notifier go.
+    socket.close();
+    return own;
+}
+
+bool SendOnDescriptor(qintptr descriptor, const quint8* data, int length, quint32 address, quint16 port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = qToBigEndian(port);
+    to.sin_addr.s_addr = qToBigEndian(address);
+    return ::sendto(int(descriptor), data, size_t(length), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == length;
+}
+
+void CloseDescriptor(qintptr descriptor)
+{
+    if (descriptor >= 0)
+        ::close(int(descriptor));
 }

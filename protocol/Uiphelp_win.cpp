@@ -7,7 +7,6 @@
 
 #include <QProcess>
 #include <QUdpSocket>
-#include <QVariant>
 
 #include <winsock2.h>
 #include <windows.h>
@@ -89,7 +88,46 @@ bool NeedsWildcardListener()
     return false;
 }
 
-void EnlargeReceiveBuffer(QUdpSocket& socket)
+int EnlargeReceiveBuffer(qintptr descriptor)
 {
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(UDP_SYSTEM_RECEIVE_BUFFER));
+    // Windows grants the size asked for to every process.
+    const SOCKET s = SOCKET(descriptor);
+    const int bytes = UDP_SYSTEM_RECEIVE_BUFFER;
+    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+    int held = 0;
+    int length = sizeof held;
+    if (::getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&held), &length) != 0)
+        return 0;
+    return held;
+}
+
+qintptr DetachDescriptor(QUdpSocket& socket)
+{
+    const SOCKET s = SOCKET(socket.socketDescriptor());
+    if (s == INVALID_SOCKET)
+        return -1;
+    // A second handle of the same socket for this process: it keeps the binding when Qt's goes.
+    WSAPROTOCOL_INFOW info{};
+    if (::WSADuplicateSocketW(s, ::GetCurrentProcessId(), &info) != 0)
+        return -1;
+    const SOCKET own = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, 0);
+    if (own == INVALID_SOCKET)
+        return -1;
+    socket.close();
+    return qintptr(own);
+}
+
+bool SendOnDescriptor(qintptr descriptor, const quint8* data, int length, quint32 address, quint16 port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = ::htons(port);
+    to.sin_addr.s_addr = ::htonl(address);
+    return ::sendto(SOCKET(descriptor), reinterpret_cast<const char*>(data), length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == length;
+}
+
+void CloseDescriptor(qintptr descriptor)
+{
+    if (descriptor >= 0)
+        ::closesocket(SOCKET(descriptor));
 }

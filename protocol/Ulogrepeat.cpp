@@ -129,6 +129,9 @@ CLogRepeats& repeats()
 
 void LogRepeated(const char* format, ...)
 {
+    // Nothing to write to: neither the text nor its count is kept.
+    if (!DebugLog().wanted())
+        return;
     char text[512];
     va_list args;
     va_start(args, format);

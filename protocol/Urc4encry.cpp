@@ -7,9 +7,12 @@ void RC4Init(const quint8* key, int keyLength, RC4_STATE& state)
     for (int n = 0; n < 256; ++n)
         state.S[n] = quint8(n);
     quint8 j = 0;
-    for (int n = 0; n < 256; ++n) {
-        j = quint8(j + state.S[n] + key[n % keyLength]);
+    // The key repeats over the 256 steps; its index wraps instead of being divided each step.
+    for (int n = 0, k = 0; n < 256; ++n) {
+        j = quint8(j + state.S[n] + key[k]);
         std::swap(state.S[n], state.S[j]);
+        if (++k == keyLength)
+            k = 0;
     }
     state.i = 0;
     state.j = 0;

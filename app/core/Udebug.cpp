@@ -96,6 +96,7 @@ void CDebug::setObserver(std::function<void(const QByteArray&)> observer)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_observer = std::move(observer);
+    m_hasObserver = bool(m_observer);
 }
 
 bool CDebug::isOpen() const
@@ -171,6 +172,8 @@ const bool g_logOpened = (DebugLog(), true);
 
 void LogPrintf(const char* format, ...)
 {
+    if (!DebugLog().wanted())
+        return;
     QByteArray text;
     if (format) {
         va_list args;

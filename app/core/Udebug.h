@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -28,6 +29,9 @@ public:
     void WriteRaw(const char* data, qsizetype length);
 
     bool isOpen() const;
+    // Whether a line would go anywhere (a file or an observer). Callers skip building a line
+    // nobody reads: a closed log costs nothing on the paths a flood of datagrams takes.
+    bool wanted() const { return isOpen() || m_hasObserver.load(std::memory_order_relaxed); }
     QString fileName() const;
 
     // Closes the log and opens it again for another program path (tests, and tools that share the
@@ -50,6 +54,7 @@ private:
     bool m_torn = false;
     std::mutex m_lock;
     std::function<void(const QByteArray&)> m_observer;
+    std::atomic<bool> m_hasObserver{false};
 };
 
 // The program's log, opened for the running program file before the entry runs.

@@ -48,9 +48,10 @@ constexpr int kFloodRate = 10000;
 constexpr int kFloodSeconds = 10;
 // A click must be answered within this many milliseconds, flood or not.
 constexpr qint64 kAnswerLimit = 100;
-// Rows the device list may hold after thousands of distinct devices answered: what a user can
-// still read and the page fills at once.
-constexpr int kListLimit = 1024;
+// Rows the device list may hold after thousands of distinct devices answered: a site of 20,000
+// access points is listed whole, and the page still fills it at once; a flood of invented MACs
+// stops there.
+constexpr int kListLimit = 32768;
 // Growth of the process's memory a whole attack may cause.
 constexpr qint64 kMemoryLimitKb = 40 * 1024;
 

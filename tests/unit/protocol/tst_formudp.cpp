@@ -395,6 +395,49 @@ private slots:
         QVERIFY(f.posted().isEmpty());
     }
 
+    // A site-sized discovery: every distinct MAC up to the table's bound is recorded once, in the
+    // order the replies came, however many repeats arrive between them; beyond the bound the
+    // table stops. A table the caller emptied or filled itself is what later replies are checked
+    // against.
+    void largeDiscoveryRecordsEveryDeviceOnceInOrder()
+    {
+        EngineFixture f;
+        DebugLog().setObserver(nullptr); // thousands of lines nobody reads
+        QVERIFY(f.engine->SendDiscover(4000, false));
+        const int count = MAX_DEVICES + 100;
+        QVERIFY(count > 20000);
+        auto macOf = [](int i) {
+            QByteArray mac = bytesOf("020000000000");
+            PutBE32(reinterpret_cast<quint8*>(mac.data()) + 2, quint32(i) * 2654435761u); // spread over the key space
+            return mac;
+        };
+        for (int i = 0; i < count; ++i) {
+            f.receive(devicePacket(OPCODE_DISCOVER, tlv(TLVTYPE_DEV_NAME, "AP"), macOf(i)));
+            // Every device answers again now and then, as it does to every copy of the request.
+            if (i % 7 == 0)
+                f.receive(devicePacket(OPCODE_DISCOVER, tlv(TLVTYPE_DEV_NAME, "AP"), macOf(i / 2)));
+        }
+        QCOMPARE(f.engine->DevList.size(), qsizetype(MAX_DEVICES));
+        for (int i = 0; i < MAX_DEVICES; ++i) {
+            if (QByteArray(reinterpret_cast<const char*>(f.engine->DevList[i].DevMAC), 6) != macOf(i))
+                QFAIL(qPrintable(QStringLiteral("row %1 is not the device that answered %1th").arg(i)));
+        }
+        // Emptied by its caller: the same devices are new again.
+        f.engine->DevList.clear();
+        f.receive(devicePacket(OPCODE_DISCOVER, tlv(TLVTYPE_DEV_NAME, "AP"), macOf(5)));
+        QCOMPARE(f.engine->DevList.size(), qsizetype(1));
+        // Filled by its caller: a listed device is not listed twice.
+        DEV_INFO listed{};
+        std::memcpy(listed.DevMAC, macOf(9).constData(), 6);
+        f.engine->DevList.append(listed);
+        f.receive(devicePacket(OPCODE_DISCOVER, tlv(TLVTYPE_DEV_NAME, "AP"), macOf(9)));
+        f.receive(devicePacket(OPCODE_DISCOVER, tlv(TLVTYPE_DEV_NAME, "AP"), macOf(5)));
+        QCOMPARE(f.engine->DevList.size(), qsizetype(2));
+        f.engine->ClearDevices();
+        f.receive(devicePacket(OPCODE_DISCOVER, tlv(TLVTYPE_DEV_NAME, "AP"), macOf(9)));
+        QCOMPARE(f.engine->DevList.size(), qsizetype(1));
+    }
+
     void longDeviceNameIsCut()
     {
         EngineFixture f;

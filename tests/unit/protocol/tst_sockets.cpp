@@ -5,6 +5,7 @@
 
 #include "tests/common/GoldenPackets.h"
 #include "tests/common/HeldPort.h"
+#include "tests/common/UserReceiveBuffer.h"
 #include "app/core/Udebug.h"
 #include "protocol/Uformudp.h"
 #include "protocol/Uiphelp.h"
@@ -15,13 +16,18 @@
 #include "app/core/Uutility.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUdpSocket>
 
+#include <linux/capability.h>
 #include <net/if.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -170,8 +176,8 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("broadcast"), QStringLiteral("unicast")}));
     }
 
-    // A burst of replies raises one readiness signal for many datagrams: every one is read, and
-    // the device table stops growing at its limit.
+    // A burst of replies raises one readiness signal for many datagrams: every one is read and
+    // recorded (the table's own bound is tried in tst_formudp).
     void burstOfRepliesIsReadCompletely()
     {
         int handled = 0;
@@ -194,6 +200,73 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(handled, count, 20000);
         QCOMPARE(engine.DevList.size(), std::min(count, MAX_DEVICES));
+    }
+
+    // Reading never waits for the interface thread: while it is busy with something else, a burst
+    // many times what a normal user's receive buffer holds is taken off the system all the same,
+    // and afterwards every reply is recorded, in the order it was sent.
+    void burstWhileTheInterfaceIsBusyIsKept()
+    {
+        LoopbackDevice device;
+        TFormUDP engine;
+        QVERIFY(engine.OpenSockets());
+        const int held = capReceiveBuffersAsForUser();
+        QVERIFY2(held > 0 && held <= 2 * USER_RMEM_MAX, qPrintable(QString::number(held)));
+        QVERIFY(engine.SendDiscover(60000, false));
+        QTRY_COMPARE_WITH_TIMEOUT(device.requests().size(), 1, 5000);
+        const QNetworkDatagram request = device.requests().first();
+        auto macOf = [](int i) {
+            QByteArray mac = QByteArray::fromHex("02dd00000000");
+            PutBE32(reinterpret_cast<quint8*>(mac.data()) + 2, quint32(i));
+            return mac;
+        };
+        // About 4,000 replies at some 40,000 a second, with this thread away from its event loop
+        // all along: the buffer alone would keep about 500 of them.
+        constexpr int count = 4000;
+        QUdpSocket answer;
+        QElapsedTimer busy;
+        busy.start();
+        for (int i = 0; i < count; ++i) {
+            answer.writeDatagram(LoopbackDevice::reply(OPCODE_DISCOVER, macOf(i), nameTlv("AP")), request.senderAddress(),
+                                 quint16(request.senderPort()));
+            while (busy.nsecsElapsed() < qint64(i) * 25000) {
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(engine.DevList.size(), qsizetype(count), 20000);
+        for (int i = 0; i < count; ++i) {
+            if (QByteArray(reinterpret_cast<const char*>(engine.DevList[i].DevMAC), 6) != macOf(i))
+                QFAIL(qPrintable(QStringLiteral("row %1 is not the %1th reply").arg(i)));
+        }
+    }
+
+    // Where the process may, the receive buffer goes past the system's limit; where it may not
+    // (a normal user), it still grows as far as the limit allows.
+    void receiveBufferAsLargeAsAllowed()
+    {
+        QFile limitFile(QStringLiteral("/proc/sys/net/core/rmem_max"));
+        QVERIFY(limitFile.open(QIODevice::ReadOnly));
+        const int limit = limitFile.readAll().trimmed().toInt();
+        QVERIFY(limit > 0);
+        auto enlarged = [] {
+            QUdpSocket s;
+            if (!s.bind(QHostAddress::LocalHost, 0))
+                return -1;
+            return EnlargeReceiveBuffer(s.socketDescriptor());
+        };
+        // The system reports twice what was set.
+        QCOMPARE(enlarged(), 2 * UDP_SYSTEM_RECEIVE_BUFFER);
+        int asUser = 0;
+        std::thread user([&] {
+            // Capabilities belong to a thread: this one has no CAP_NET_ADMIN, as a user has none.
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            ::syscall(SYS_capget, &header, data);
+            data[CAP_NET_ADMIN / 32].effective &= ~(1u << (CAP_NET_ADMIN % 32));
+            if (::syscall(SYS_capset, &header, data) == 0)
+                asUser = enlarged();
+        });
+        user.join();
+        QCOMPARE(asUser, 2 * std::min(UDP_SYSTEM_RECEIVE_BUFFER, limit));
     }
 
     void sessionReplyIsDecipheredAndPosted()
