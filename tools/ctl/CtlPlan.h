@@ -24,7 +24,8 @@
 #include <QList>
 #include <QString>
 
-// The most device rows a plan may hold: one discovery records no more devices than this.
+// The most device rows a plan may hold. With the wizard's pauses each device takes a minute or more,
+// so even this many, a few at a time, is a run of hours; a larger site is split into several plans.
 constexpr int PLAN_MAX_ROWS = 1024;
 // The largest plan file read.
 constexpr qint64 PLAN_MAX_BYTES = 4 * 1024 * 1024;
