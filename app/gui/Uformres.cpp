@@ -182,7 +182,7 @@ QPixmap TFormRes::LoadPictureFile(const QString& path)
 
 void TFormRes::FormCreate()
 {
-    CIniLock lock(GlobalVar.Ini.get());
+    CIniRun run(GlobalVar.Ini.get());
     QString dir = resolvePath(GlobalVar.ExeDir, nativePath(GlobalVar.ReadString(QStringLiteral("Product"), QStringLiteral("Res_Path"), QString())));
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
