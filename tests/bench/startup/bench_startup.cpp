@@ -8,8 +8,9 @@
 // QLM_FIRST_FRAME_LOG. Runs alternate between the two programs, so a busy moment of the shared
 // machine falls on both; the ratio given is the median of the per-pair ratios.
 //
-//   bench_startup [--repeats N] [--dist FOLDER] [--check]
+//   bench_startup [--repeats N] [--dist FOLDER] [--before FOLDER] [--check]
 // --dist: the program's folder (default: dist/ of this build), e.g. another build to compare with.
+// --before: an earlier build's folder, run in the same interleaving (before/after in one run).
 // --check: one run of each, fails when a program does not report its first frame (CTest).
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -176,14 +178,19 @@ int main(int argc, char* argv[])
     QString dist = QStringLiteral(QLM_DIST_DIR);
     if (const qsizetype i = args.indexOf(QStringLiteral("--dist")); i >= 0 && i + 1 < args.size())
         dist = args[i + 1];
-    const QString launcherDir = bench.work.filePath(QStringLiteral("launcher"));
-    const QString wizardDir = bench.work.filePath(QStringLiteral("wizard"));
-    for (const QString& dir : {launcherDir, wizardDir}) {
-        QDir().mkpath(dir);
-        for (const QString& name : QDir(dist).entryList(QDir::Files))
-            QFile::copy(dist + QLatin1Char('/') + name, dir + QLatin1Char('/') + name);
-    }
-    {
+    QString before;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--before")); i >= 0 && i + 1 < args.size())
+        before = args[i + 1];
+    // Copies of a program folder: one as shipped (the launcher stays), one going straight to the
+    // device list.
+    const auto prepare = [&bench](const QString& from, const QString& name) {
+        const QString launcherDir = bench.work.filePath(name + QStringLiteral("-launcher"));
+        const QString wizardDir = bench.work.filePath(name + QStringLiteral("-wizard"));
+        for (const QString& dir : {launcherDir, wizardDir}) {
+            QDir().mkpath(dir);
+            for (const QString& file : QDir(from).entryList(QDir::Files))
+                QFile::copy(from + QLatin1Char('/') + file, dir + QLatin1Char('/') + file);
+        }
         QFile ini(wizardDir + QStringLiteral("/QLMSetup.ini"));
         if (ini.open(QIODevice::ReadWrite)) {
             QByteArray text = ini.readAll();
@@ -191,7 +198,10 @@ int main(int argc, char* argv[])
             ini.resize(0);
             ini.write(text);
         }
-    }
+        return std::make_pair(launcherDir, wizardDir);
+    };
+    const auto [launcherDir, wizardDir] = prepare(dist, QStringLiteral("now"));
+    const auto [launcherDirBefore, wizardDirBefore] = before.isEmpty() ? std::make_pair(QString(), QString()) : prepare(before, QStringLiteral("before"));
 
     std::printf("## Start-up and memory\n\n");
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
@@ -216,14 +226,27 @@ int main(int argc, char* argv[])
     // A first run of each warms the file cache, so every measured run reads from memory.
     bench.runOnce(bench.minimal, "Minimal", false);
     bench.runOnce(launcherDir + QStringLiteral("/QLMSetup"), "FormAutorun", false);
+    if (!before.isEmpty())
+        bench.runOnce(launcherDirBefore + QStringLiteral("/QLMSetup"), "FormAutorun", false);
 
     QList<double> minimalCpu, launcherCpu, cpuRatios;
+    QList<double> beforeRatios, beforeCpuRatios, beforeLauncherMem, beforeWizardMem;
     QList<double> minimalMs, launcherMs, ratios, minimalKiB, launcherKiB, wizardKiB, launcherMem, wizardMem;
     int failures = 0;
     for (int i = 0; i < repeats; ++i) {
         const Run m = bench.runOnce(bench.minimal, "Minimal", false);
         const Run l = bench.runOnce(launcherDir + QStringLiteral("/QLMSetup"), "FormAutorun", false);
         const Run w = bench.runOnce(wizardDir + QStringLiteral("/QLMSetup"), "FormAutorun", true);
+        if (!before.isEmpty() && m.ms > 0 && m.peakKiB > 0) {
+            const Run lb = bench.runOnce(launcherDirBefore + QStringLiteral("/QLMSetup"), "FormAutorun", false);
+            const Run wb = bench.runOnce(wizardDirBefore + QStringLiteral("/QLMSetup"), "FormAutorun", true);
+            if (lb.ms > 0 && wb.ms > 0) {
+                beforeRatios.append(lb.ms / m.ms);
+                beforeCpuRatios.append(lb.cpuMs / m.cpuMs);
+                beforeLauncherMem.append(double(lb.peakKiB) / m.peakKiB);
+                beforeWizardMem.append(double(wb.peakKiB) / m.peakKiB);
+            }
+        }
         if (m.ms < 0 || l.ms < 0 || w.ms < 0 || m.peakKiB <= 0) {
             ++failures;
             continue;
@@ -259,6 +282,13 @@ int main(int argc, char* argv[])
     std::printf("| peak resident memory on the device list, every page built | at most 1.5x | %.1f MiB | %.1f MiB | %.2fx (%s) | "
                 "the same, with `SkipLicense=1 SkipTutorial=1`, Setup Wizard clicked with `xdotool`, 0.5 s after the wizard's first frame |\n\n",
                 median(wizardKiB) / 1024, median(minimalKiB) / 1024, median(wizardMem), verdict(median(wizardMem), 1.5));
+    if (!beforeRatios.isEmpty()) {
+        std::printf("The earlier build in a folder named `%s`, run in the same interleaving against the same minimal runs (%d runs): exec to "
+                    "the first frame %.2fx, processor time %.2fx, peak memory on the launcher %.2fx and on the device list "
+                    "%.2fx.\n\n",
+                    qPrintable(QDir(before).dirName()), int(beforeRatios.size()), median(beforeRatios), median(beforeCpuRatios),
+                    median(beforeLauncherMem), median(beforeWizardMem));
+    }
     if (median(ratios) > 1.3 || median(wizardMem) > 1.5) {
         // Where the rest goes, from processor profiles (perf) of the program at start.
         std::printf("Why the goals above that are not met are not: before its launcher's first frame the program builds "
