@@ -10,7 +10,8 @@
 //
 //   bench_startup [--repeats N] [--dist FOLDER] [--before FOLDER] [--check]
 // --dist: the program's folder (default: dist/ of this build), e.g. another build to compare with.
-// --before: an earlier build's folder, run in the same interleaving (before/after in one run).
+// --before: an earlier build's folder, run in the same interleaving (before/after in one run);
+//           QLM_BENCH_BEFORE=FOLDER does the same.
 // --check: one run of each, fails when a program does not report its first frame (CTest).
 
 #include <QCoreApplication>
@@ -178,7 +179,8 @@ int main(int argc, char* argv[])
     QString dist = QStringLiteral(QLM_DIST_DIR);
     if (const qsizetype i = args.indexOf(QStringLiteral("--dist")); i >= 0 && i + 1 < args.size())
         dist = args[i + 1];
-    QString before;
+    // Also from the environment, for scripts/bench, which passes no arguments.
+    QString before = qEnvironmentVariable("QLM_BENCH_BEFORE");
     if (const qsizetype i = args.indexOf(QStringLiteral("--before")); i >= 0 && i + 1 < args.size())
         before = args[i + 1];
     // Copies of a program folder: one as shipped (the launcher stays), one going straight to the
@@ -293,30 +295,33 @@ int main(int argc, char* argv[])
         // Where the rest goes, from processor profiles (perf) of the program at start.
         std::printf("Why the goals above that are not met are not: before its launcher's first frame the program builds "
                     "every window and page, which the minimal program has none of. Already out of the way: the sixteen "
-                    "pictures are decoded when first shown, the known picture types are read without probing the image "
-                    "plug-ins, the font configuration loads on a worker thread from the first line of the program while "
-                    "the settings are read and the window system starts, a window's texts and layout check the settings "
-                    "file once (22 checks at start instead of 603), and the zip library of the support bundle (with the "
-                    "cryptography library it brings, 1.5 MiB resident and its relocations) is loaded when the first "
-                    "bundle is written. What remains on the interface thread, by timing each step of one start: the "
-                    "wizard's ten pages, 4.5 ms (the device list 1.5 to 2.3 ms of it: its tree view 0.5 to 0.9 ms and its "
-                    "13-pixel font, whose first metrics load a font face, about 0.8 ms; the licence and IP pages about 1 ms "
-                    "each); the launcher, 5 ms, of which 2 to 2.7 ms is its background picture (the minimal program "
-                    "decodes the same kind of picture) and up to 1.8 ms is copy-on-write page faults right after the "
-                    "toolkit's D-Bus thread forks `dbus-launch` (no session bus on the virtual screen; both programs do "
-                    "it, ours with a larger memory to copy); showing and painting the launcher about 1 ms; the font "
-                    "database the first texts need, about 1.5 ms. Reaching 1.3x would mean not building the wizard's "
-                    "pages before the first frame at all, and the program must create every window and page, in their "
-                    "order, before its message loop runs; building a page's controls only when it is first shown would "
-                    "change the pages' interface (their controls are reached directly from the wizard and the tests "
-                    "from start-up on). On the device list, against the minimal program, by resident pages "
-                    "(`/proc/<pid>/smaps`): heap and anonymous memory +4 MiB (the three decoded backgrounds the launcher and "
-                    "the wizard show, 2.7 MiB, and the widgets of ten pages), the font libraries and font files +1.9 MiB, "
-                    "the network library with the Kerberos and proxy libraries it links +1.9 MiB (the engine's sockets), "
-                    "Qt Widgets and Gui code +3.2 MiB (item view, style sheets, group boxes, edits), the window images in "
-                    "the X server's shared memory +1 MiB (the hidden launcher keeps its own), and all image plug-ins +1 MiB: "
-                    "the toolkit's own style reads its group-box frame picture without naming its type, which loads every "
-                    "image plug-in to ask it.\n\n");
+                    "pictures are decoded when first shown, and the launcher's background on a worker thread while the "
+                    "other windows are built; the known picture types are read without probing the image plug-ins; the "
+                    "font configuration loads on a worker thread from the first line of the program, while the settings "
+                    "are read and the window system starts; a window's texts and layout check the settings file once "
+                    "(22 checks of the file at start instead of 603); the device list's larger font, whose first "
+                    "measurement loads a font face (about 0.8 ms), is given when the list is first shown; and the zip "
+                    "library of the support bundle, with the cryptography library it brings (1.5 MiB resident and "
+                    "thousands of relocations), is loaded when the first bundle is written. The worker threads shorten "
+                    "the wait only when a processor is free: on this shared two-core machine the figures above move by "
+                    "several tenths from one run to the next with the other work on it, and the processor time, which "
+                    "counts every thread, does not fall. What remains on the interface thread, timed step by step in "
+                    "single starts on a quiet machine: the wizard's ten pages, about 3.5 ms (the device list's tree view "
+                    "0.5 to 0.9 ms, the licence and IP pages about 1 ms each); the launcher, about 3 ms, of which up to "
+                    "1.8 ms is copy-on-write page faults right after the toolkit's D-Bus thread forks `dbus-launch` (the "
+                    "virtual screen has no session bus; the minimal program does the same with less memory to copy); "
+                    "the font database the first texts need, about 1.5 ms; showing the launcher about 1 ms. Reaching "
+                    "1.3x would mean not building the wizard's pages before the first frame at all, while the program "
+                    "must create every window and page, in their order, before its message loop runs; building a page's "
+                    "controls only when it is first shown would change the pages' interface (their controls are reached "
+                    "directly from start-up on). On the device list, against the minimal program, by resident pages "
+                    "(`/proc/<pid>/smaps`): heap and anonymous memory +4 MiB (the three decoded backgrounds the launcher "
+                    "and the wizard show, 2.7 MiB, and the widgets of ten pages), Qt Widgets and Gui code +3.2 MiB (item "
+                    "view, style sheets, group boxes, edits), the font libraries and font files +1.9 MiB, the network "
+                    "library with the Kerberos and proxy libraries it links +1.9 MiB (the engine's sockets), the window "
+                    "images in the X server's shared memory +1 MiB (the hidden launcher keeps its own), and the image "
+                    "plug-ins +1 MiB: the toolkit's style reads its group-box frame picture without naming its type, "
+                    "which loads every image plug-in to ask it.\n\n");
     }
     if (failures)
         std::printf("%d run(s) left out: a program did not report its first frame.\n\n", failures);
