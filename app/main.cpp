@@ -5,6 +5,7 @@
 #include "app/core/Uglobalvar.h"
 #include "app/core/Umessages.h"
 #include "app/core/Uplatform.h"
+#include "app/gui/Ufontwarmup.h"
 
 #include "app/Uprogram.h"
 
@@ -33,6 +34,9 @@ void windowSystemStartHandler(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char* argv[])
 {
+    // First of all: the font configuration loads while the settings are read and the window
+    // system starts.
+    FontWarmUp fontWarmUp;
     CNamedMutex instance;
     std::unique_ptr<TApplication> app;
     ProgramWindows windows;
@@ -59,6 +63,7 @@ int main(int argc, char* argv[])
         g_previousHandler = qInstallMessageHandler(windowSystemStartHandler);
         app = std::make_unique<TApplication>(argc, argv);
         qInstallMessageHandler(g_previousHandler);
+        fontWarmUp.wait();
         TApplication::configure();
 
         windows.create();

@@ -94,8 +94,13 @@ void TFormAutorun::FormCreate()
 {
     setWindowTitle(GlobalVar.AppTitle);
     LoadTexts(this, QStringLiteral("FormAutorun"));
-    if (FormRes)
-        ImgBG->setPicture(FormRes->Image(QStringLiteral("ImgBGAutorun")));
+    if (FormRes) {
+        // The launcher is shown as soon as the other windows are built: its background is decoded
+        // on a worker thread meanwhile, and taken when the launcher is shown.
+        const QString background = QStringLiteral("ImgBGAutorun");
+        FormRes->Prefetch(background);
+        ShowSkinPicture(ImgBG, background, FormRes->ImageSize(background));
+    }
     skinButton(BtnSetupWizard, "ImgBtnSetupWizardN", "ImgBtnSetupWizardD");
     skinButton(BtnUG, "ImgBtnUGN", "ImgBtnUGD");
     skinButton(BtnProductReg, "ImgBtnProductRegN", "ImgBtnProductRegD");

@@ -59,7 +59,7 @@ TFrameDevList::TFrameDevList(QWidget* parent)
         "QTreeView::item:selected:!active { background: #d9d9d9; color: black; }"));
     QFont listFont = LvDevList->font();
     listFont.setPixelSize(13);
-    LvDevList->setFont(listFont);
+    SetFontWhenShown(LvDevList, listFont);
 
     BtnRefresh = CreatePageButton(GBoxDevList, "BtnRefresh", QStringLiteral("Refresh"), QRect(436, 215, 85, 21));
     BtnRefresh->setAccessibleDescription(QStringLiteral("Searches the network for devices again"));

@@ -1,4 +1,5 @@
 #include "protocol/Usupportbundle.h"
+#include "protocol/Uziplib.h"
 
 #include "app/core/Udebug.h"
 #include "app/core/Uglobalvar.h"
@@ -16,7 +17,6 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include <zip.h>
 
 #include <algorithm>
 #include <memory>
@@ -331,44 +331,47 @@ bool Write(const QString& path, const Contents& contents, QString& error)
 
     // The archive is built in memory and saved like any other file, so its name may be anything
     // the system takes.
+    const ZipLib* z = LoadZipLib(error);
+    if (!z)
+        return false;
     zip_error_t zipError;
-    zip_error_init(&zipError);
-    auto fail = [&error, &zipError](const char* what) {
-        error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(zip_error_strerror(&zipError)));
-        zip_error_fini(&zipError);
+    z->error_init(&zipError);
+    auto fail = [&error, &zipError, z](const char* what) {
+        error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(z->error_strerror(&zipError)));
+        z->error_fini(&zipError);
         return false;
     };
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zipError);
+    zip_source_t* buffer = z->source_buffer_create(nullptr, 0, 0, &zipError);
     if (!buffer)
         return fail("cannot make the archive");
-    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> bufferOwner(buffer, &zip_source_free);
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zipError);
+    std::unique_ptr<zip_source_t, decltype(z->source_free)> bufferOwner(buffer, z->source_free);
+    z->source_keep(buffer);
+    zip_t* archive = z->open_from_source(buffer, ZIP_TRUNCATE, &zipError);
     if (!archive)
         return fail("cannot make the archive");
     for (const auto& [name, bytes] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            zip_error_set(&zipError, zip_error_code_zip(zip_get_error(archive)), 0);
+        zip_source_t* source = z->source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source || z->file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            z->error_set(&zipError, z->error_code_zip(z->get_error(archive)), 0);
             if (source)
-                zip_source_free(source);
-            zip_discard(archive);
+                z->source_free(source);
+            z->discard(archive);
             return fail("cannot add to the archive");
         }
     }
-    if (zip_close(archive) < 0) {
-        zip_error_set(&zipError, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_discard(archive);
+    if (z->close(archive) < 0) {
+        z->error_set(&zipError, z->error_code_zip(z->get_error(archive)), 0);
+        z->discard(archive);
         return fail("cannot finish the archive");
     }
     QByteArray zipped;
-    if (zip_source_open(buffer) < 0)
+    if (z->source_open(buffer) < 0)
         return fail("cannot read the archive");
     char chunk[65536];
-    for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;)
+    for (zip_int64_t n; (n = z->source_read(buffer, chunk, sizeof chunk)) > 0;)
         zipped.append(chunk, qsizetype(n));
-    zip_source_close(buffer);
-    zip_error_fini(&zipError);
+    z->source_close(buffer);
+    z->error_fini(&zipError);
 
     QSaveFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly) && file.write(zipped) == zipped.size() && file.flush() && file.commit();

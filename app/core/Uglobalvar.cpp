@@ -79,6 +79,8 @@ bool CGlobalVar::Load()
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString baseName = dot > 0 ? fileName.left(dot) : fileName;
     Ini = std::make_unique<CThreadIni>(ExeDir + baseName + QStringLiteral(".ini"));
+    // The values of one start, from one state of the file.
+    CIniRun run(Ini.get());
 
     ShortName = Ini->ReadString(kProduct, QStringLiteral("ShortName"), QStringLiteral("QLM-205WX"));
     MutexName = ShortName + QStringLiteral("_Mutex");

@@ -46,8 +46,25 @@ void TIniFile::clear()
     std::vector<quint32>().swap(m_entrySlots);
 }
 
+void TIniFile::BeginRun()
+{
+    if (m_runDepth++ == 0)
+        m_checkedInRun = false;
+}
+
+void TIniFile::EndRun()
+{
+    if (m_runDepth > 0)
+        --m_runDepth;
+}
+
 void TIniFile::refresh()
 {
+    if (m_runDepth > 0) {
+        if (m_checkedInRun)
+            return;
+        m_checkedInRun = true;
+    }
     const Platform::FileStamp now = Platform::fileStamp(m_fileName);
     if (m_loaded && now == m_stamp)
         return;
@@ -310,4 +327,21 @@ CIniLock::~CIniLock()
 {
     if (m_ini)
         m_ini->Unlock();
+}
+
+CIniRun::CIniRun(CThreadIni* ini)
+    : m_ini(ini)
+{
+    if (m_ini) {
+        m_file = m_ini->Lock();
+        m_file->BeginRun();
+    }
+}
+
+CIniRun::~CIniRun()
+{
+    if (m_ini) {
+        m_file->EndRun();
+        m_ini->Unlock();
+    }
 }

@@ -34,6 +34,12 @@ public:
     // How many times the file has been parsed (for the look-up benchmark and tests).
     int parseCount() const { return m_parseCount; }
 
+    // A run of look-ups that belong together (a window's texts and layout): within it the file on
+    // disk is checked once, at the first look-up, and the look-ups see that one state of it. Runs
+    // nest; outside every run each look-up checks the file again.
+    void BeginRun();
+    void EndRun();
+
     static constexpr int MaxValueLength = 2047;
 
 private:
@@ -71,6 +77,8 @@ private:
     QString m_fileName;
     Platform::FileStamp m_stamp;
     bool m_loaded = false;
+    int m_runDepth = 0;
+    bool m_checkedInRun = false;
     int m_parseCount = 0;
 
     // The file's text, held once: ANSI bytes, or UTF-8 when the file is Unicode. Names and values
@@ -122,4 +130,19 @@ public:
 
 private:
     CThreadIni* m_ini;
+};
+
+// Holds the settings lock for a run of look-ups that belong together (TIniFile::BeginRun): the
+// file is checked for changes once in the run instead of at every look-up.
+class CIniRun
+{
+public:
+    explicit CIniRun(CThreadIni* ini);
+    ~CIniRun();
+    CIniRun(const CIniRun&) = delete;
+    CIniRun& operator=(const CIniRun&) = delete;
+
+private:
+    CThreadIni* m_ini;
+    TIniFile* m_file = nullptr;
 };

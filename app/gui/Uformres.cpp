@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <system_error>
+
 TFormRes* FormRes = nullptr;
 
 namespace {
@@ -104,6 +106,9 @@ TFormRes::TFormRes(QObject* owner)
 
 TFormRes::~TFormRes()
 {
+    // A picture still being decoded is waited for: its thread reads the holder's artwork.
+    for (const std::shared_future<QImage>& pending : std::as_const(m_pending))
+        pending.wait();
     if (FormRes == this)
         FormRes = nullptr;
 }
@@ -182,7 +187,7 @@ QPixmap TFormRes::LoadPictureFile(const QString& path)
 
 void TFormRes::FormCreate()
 {
-    CIniLock lock(GlobalVar.Ini.get());
+    CIniRun run(GlobalVar.Ini.get());
     QString dir = resolvePath(GlobalVar.ExeDir, nativePath(GlobalVar.ReadString(QStringLiteral("Product"), QStringLiteral("Res_Path"), QString())));
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
@@ -200,6 +205,19 @@ void TFormRes::FormCreate()
     }
 }
 
+void TFormRes::Prefetch(const QString& name)
+{
+    if (m_images.contains(name) || m_pending.contains(name) || !ImageNames().contains(name))
+        return;
+    // The artwork is registered here, on the interface thread, before the worker reads it.
+    initSkinResources();
+    try {
+        m_pending.insert(name, std::async(std::launch::async, [name] { return DecodeBuiltIn(name); }).share());
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is decoded when first asked for, as without this.
+    }
+}
+
 QPixmap TFormRes::Image(const QString& name) const
 {
     const auto found = m_images.constFind(name);
@@ -207,9 +225,12 @@ QPixmap TFormRes::Image(const QString& name) const
         return *found;
     if (!ImageNames().contains(name))
         return QPixmap();
-    // A built-in picture is decoded when a window first asks for it, once, and shared by every
-    // window that shows it.
-    const QPixmap picture = QPixmap::fromImage(DecodeBuiltIn(name));
+    // A built-in picture is decoded when a window first asks for it (or taken from its early
+    // decoding), once, and shared by every window that shows it.
+    const auto pending = m_pending.constFind(name);
+    const QImage image = pending != m_pending.constEnd() ? pending->get() : DecodeBuiltIn(name);
+    m_pending.remove(name);
+    const QPixmap picture = QPixmap::fromImage(image);
     m_images.insert(name, picture);
     return picture;
 }

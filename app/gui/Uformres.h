@@ -4,9 +4,12 @@
 // Every window and page copies the pictures it needs from here when it is created or initialised.
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QStringList>
+
+#include <future>
 
 class TFormRes : public QObject
 {
@@ -30,6 +33,10 @@ public:
     QSize ImageSize(const QString& name) const;
     // Whether the holder has the picture in memory yet (a replacement, or a built-in asked for).
     bool IsDecoded(const QString& name) const;
+    // Starts decoding the built-in picture of the image name on a worker thread, for a window that
+    // shows it soon: the interface thread goes on building windows meanwhile, and Image() takes the
+    // result (waiting for it if need be). Nothing happens for a replaced, decoded or unknown name.
+    void Prefetch(const QString& name);
 
     // The image names in holder order; they are also the keys of [FormRes_TImage].
     static const QStringList& ImageNames();
@@ -44,6 +51,9 @@ private:
 
     // Replacements from FormCreate, and the built-in pictures decoded so far.
     mutable QHash<QString, QPixmap> m_images;
+    // Built-in pictures being decoded by Prefetch; a pixmap is made of each on the interface
+    // thread when it is asked for.
+    mutable QHash<QString, std::shared_future<QImage>> m_pending;
 };
 
 // The one holder, created by the start-up code before any window.

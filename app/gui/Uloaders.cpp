@@ -40,7 +40,8 @@ void LoadTexts(QWidget* owner, const QString& section)
 {
     if (!owner)
         return;
-    CIniLock lock(GlobalVar.Ini.get());
+    // One check of the settings file for the whole window.
+    CIniRun run(GlobalVar.Ini.get());
 
     if (owner->isWindow()) {
         const QString caption = readString(section, owner->objectName(), owner->windowTitle());
@@ -88,7 +89,7 @@ void LoadLayout(QWidget* owner, const QString& prefix)
 {
     if (!owner)
         return;
-    CIniLock lock(GlobalVar.Ini.get());
+    CIniRun run(GlobalVar.Ini.get());
     const QString positions = prefix + QStringLiteral("_CtrlPos");
     const QString visibility = prefix + QStringLiteral("_Visible");
 

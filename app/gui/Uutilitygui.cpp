@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QWidget>
 
 bool SelectComboByData(QComboBox* combo, qint32 value)
@@ -59,6 +60,32 @@ private:
     QString m_sheet;
 };
 
+// Sets the font on the widget's first show and then goes.
+class FontOnShow : public QObject
+{
+public:
+    FontOnShow(QWidget* widget, const QFont& font)
+        : QObject(widget)
+        , m_font(font)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->removeEventFilter(this);
+            widget->setFont(m_font);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QFont m_font;
+};
+
 } // namespace
 
 void SetStyleSheetWhenShown(QWidget* widget, const QString& sheet)
@@ -77,4 +104,22 @@ void SetStyleSheetWhenShown(QWidget* widget, const QString& sheet)
         widget->setStyleSheet(sheet);
     else
         new StyleSheetOnShow(widget, sheet);
+}
+
+void SetFontWhenShown(QWidget* widget, const QFont& font)
+{
+    if (!widget)
+        return;
+    // A later call replaces an earlier one that has not been applied yet.
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        if (auto* pending = dynamic_cast<FontOnShow*>(child)) {
+            widget->removeEventFilter(pending);
+            delete pending;
+        }
+    }
+    if (widget->isVisible())
+        widget->setFont(font);
+    else
+        new FontOnShow(widget, font);
 }

@@ -3,8 +3,11 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class QComboBox;
 class QString;
+class QFont;
 class QWidget;
 
 // Selects the first item whose attached value (Qt::UserRole) equals value; false and no change when
@@ -17,3 +20,9 @@ void FocusEdit(QWidget* edit);
 // page seen later, or never, pays for its sheet only when it is shown. Until then the widget has
 // no sheet (styleSheet() is empty).
 void SetStyleSheetWhenShown(QWidget* widget, const QString& sheet);
+
+// Gives the widget its font just before it is first shown (at once when it is visible already): a
+// font of a size the program has not drawn yet loads a font face at the first measurement of its
+// text, which a control seen later, or never, need not do at start. Until then the widget keeps the
+// font it inherits.
+void SetFontWhenShown(QWidget* widget, const QFont& font);

@@ -8,8 +8,10 @@
 // QLM_FIRST_FRAME_LOG. Runs alternate between the two programs, so a busy moment of the shared
 // machine falls on both; the ratio given is the median of the per-pair ratios.
 //
-//   bench_startup [--repeats N] [--dist FOLDER] [--check]
+//   bench_startup [--repeats N] [--dist FOLDER] [--before FOLDER] [--check]
 // --dist: the program's folder (default: dist/ of this build), e.g. another build to compare with.
+// --before: an earlier build's folder, run in the same interleaving (before/after in one run);
+//           QLM_BENCH_BEFORE=FOLDER does the same.
 // --check: one run of each, fails when a program does not report its first frame (CTest).
 
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -176,14 +179,20 @@ int main(int argc, char* argv[])
     QString dist = QStringLiteral(QLM_DIST_DIR);
     if (const qsizetype i = args.indexOf(QStringLiteral("--dist")); i >= 0 && i + 1 < args.size())
         dist = args[i + 1];
-    const QString launcherDir = bench.work.filePath(QStringLiteral("launcher"));
-    const QString wizardDir = bench.work.filePath(QStringLiteral("wizard"));
-    for (const QString& dir : {launcherDir, wizardDir}) {
-        QDir().mkpath(dir);
-        for (const QString& name : QDir(dist).entryList(QDir::Files))
-            QFile::copy(dist + QLatin1Char('/') + name, dir + QLatin1Char('/') + name);
-    }
-    {
+    // Also from the environment, for scripts/bench, which passes no arguments.
+    QString before = qEnvironmentVariable("QLM_BENCH_BEFORE");
+    if (const qsizetype i = args.indexOf(QStringLiteral("--before")); i >= 0 && i + 1 < args.size())
+        before = args[i + 1];
+    // Copies of a program folder: one as shipped (the launcher stays), one going straight to the
+    // device list.
+    const auto prepare = [&bench](const QString& from, const QString& name) {
+        const QString launcherDir = bench.work.filePath(name + QStringLiteral("-launcher"));
+        const QString wizardDir = bench.work.filePath(name + QStringLiteral("-wizard"));
+        for (const QString& dir : {launcherDir, wizardDir}) {
+            QDir().mkpath(dir);
+            for (const QString& file : QDir(from).entryList(QDir::Files))
+                QFile::copy(from + QLatin1Char('/') + file, dir + QLatin1Char('/') + file);
+        }
         QFile ini(wizardDir + QStringLiteral("/QLMSetup.ini"));
         if (ini.open(QIODevice::ReadWrite)) {
             QByteArray text = ini.readAll();
@@ -191,7 +200,10 @@ int main(int argc, char* argv[])
             ini.resize(0);
             ini.write(text);
         }
-    }
+        return std::make_pair(launcherDir, wizardDir);
+    };
+    const auto [launcherDir, wizardDir] = prepare(dist, QStringLiteral("now"));
+    const auto [launcherDirBefore, wizardDirBefore] = before.isEmpty() ? std::make_pair(QString(), QString()) : prepare(before, QStringLiteral("before"));
 
     std::printf("## Start-up and memory\n\n");
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
@@ -216,14 +228,27 @@ int main(int argc, char* argv[])
     // A first run of each warms the file cache, so every measured run reads from memory.
     bench.runOnce(bench.minimal, "Minimal", false);
     bench.runOnce(launcherDir + QStringLiteral("/QLMSetup"), "FormAutorun", false);
+    if (!before.isEmpty())
+        bench.runOnce(launcherDirBefore + QStringLiteral("/QLMSetup"), "FormAutorun", false);
 
     QList<double> minimalCpu, launcherCpu, cpuRatios;
+    QList<double> beforeRatios, beforeCpuRatios, beforeLauncherMem, beforeWizardMem;
     QList<double> minimalMs, launcherMs, ratios, minimalKiB, launcherKiB, wizardKiB, launcherMem, wizardMem;
     int failures = 0;
     for (int i = 0; i < repeats; ++i) {
         const Run m = bench.runOnce(bench.minimal, "Minimal", false);
         const Run l = bench.runOnce(launcherDir + QStringLiteral("/QLMSetup"), "FormAutorun", false);
         const Run w = bench.runOnce(wizardDir + QStringLiteral("/QLMSetup"), "FormAutorun", true);
+        if (!before.isEmpty() && m.ms > 0 && m.peakKiB > 0) {
+            const Run lb = bench.runOnce(launcherDirBefore + QStringLiteral("/QLMSetup"), "FormAutorun", false);
+            const Run wb = bench.runOnce(wizardDirBefore + QStringLiteral("/QLMSetup"), "FormAutorun", true);
+            if (lb.ms > 0 && wb.ms > 0) {
+                beforeRatios.append(lb.ms / m.ms);
+                beforeCpuRatios.append(lb.cpuMs / m.cpuMs);
+                beforeLauncherMem.append(double(lb.peakKiB) / m.peakKiB);
+                beforeWizardMem.append(double(wb.peakKiB) / m.peakKiB);
+            }
+        }
         if (m.ms < 0 || l.ms < 0 || w.ms < 0 || m.peakKiB <= 0) {
             ++failures;
             continue;
@@ -259,16 +284,44 @@ int main(int argc, char* argv[])
     std::printf("| peak resident memory on the device list, every page built | at most 1.5x | %.1f MiB | %.1f MiB | %.2fx (%s) | "
                 "the same, with `SkipLicense=1 SkipTutorial=1`, Setup Wizard clicked with `xdotool`, 0.5 s after the wizard's first frame |\n\n",
                 median(wizardKiB) / 1024, median(minimalKiB) / 1024, median(wizardMem), verdict(median(wizardMem), 1.5));
+    if (!beforeRatios.isEmpty()) {
+        std::printf("The earlier build in a folder named `%s`, run in the same interleaving against the same minimal runs (%d runs): exec to "
+                    "the first frame %.2fx, processor time %.2fx, peak memory on the launcher %.2fx and on the device list "
+                    "%.2fx.\n\n",
+                    qPrintable(QDir(before).dirName()), int(beforeRatios.size()), median(beforeRatios), median(beforeCpuRatios),
+                    median(beforeLauncherMem), median(beforeWizardMem));
+    }
     if (median(ratios) > 1.3 || median(wizardMem) > 1.5) {
         // Where the rest goes, from processor profiles (perf) of the program at start.
         std::printf("Why the goals above that are not met are not: before its launcher's first frame the program builds "
-                    "every window and page, which the minimal program has none of. What remains of that, by processor "
-                    "time: the font configuration (fontconfig reads its XML configuration and lists the fonts, about "
-                    "3.5 ms; the minimal program draws no text and never starts it), creating the ten wizard pages (some "
-                    "300 widgets, 4 to 5 ms) and reading their texts and layouts from the settings (about 1.5 ms), and the "
-                    "launcher's button faces and outlines (about 1 ms). On the device list most of the extra memory is "
-                    "library code the wizard runs (item view, style sheets, the engine's sockets; about 2 MiB), its "
-                    "two background pictures (1.8 MiB) and its window's image on the X server's shared memory (1 MiB).\n\n");
+                    "every window and page, which the minimal program has none of. Already out of the way: the sixteen "
+                    "pictures are decoded when first shown, and the launcher's background on a worker thread while the "
+                    "other windows are built; the known picture types are read without probing the image plug-ins; the "
+                    "font configuration loads on a worker thread from the first line of the program, while the settings "
+                    "are read and the window system starts; a window's texts and layout check the settings file once "
+                    "(22 checks of the file at start instead of 603); the device list's larger font, whose first "
+                    "measurement loads a font face (about 0.8 ms), is given when the list is first shown; and the zip "
+                    "library of the support bundle, with the cryptography library it brings (1.5 MiB resident and "
+                    "thousands of relocations), is loaded when the first bundle is written. The worker threads shorten "
+                    "the wait only when a processor is free: on this shared two-core machine the figures above move by "
+                    "several tenths from one run to the next with the other work on it, and the processor time, which "
+                    "counts every thread, does not fall. What remains on the interface thread, timed step by step in "
+                    "single starts on a quiet machine: the wizard's ten pages, about 3.5 ms (the device list's tree view "
+                    "0.5 to 0.9 ms, the licence and IP pages about 1 ms each); the launcher, about 3 ms, of which up to "
+                    "1.8 ms is copy-on-write page faults right after the toolkit's D-Bus thread forks `dbus-launch` (the "
+                    "virtual screen has no session bus; the minimal program does the same with less memory to copy); "
+                    "the font database the first texts need, about 1.5 ms; showing the launcher about 1 ms. Reaching "
+                    "1.3x would mean not building the wizard's pages before the first frame at all, while the program "
+                    "must create every window and page, in their order, before its message loop runs; building a page's "
+                    "controls only when it is first shown would change the pages' interface (their controls are reached "
+                    "directly from start-up on). On the device list, against the minimal program, by resident pages "
+                    "(`/proc/<pid>/smaps`): heap and anonymous memory +4 MiB (the three decoded backgrounds the launcher "
+                    "and the wizard show, 2.7 MiB, and the widgets of ten pages), Qt Widgets and Gui code +3.2 MiB (item "
+                    "view, style sheets, group boxes, edits), the font libraries and font files +1.9 MiB, the network "
+                    "library with the Kerberos and proxy libraries it links +1.9 MiB (the engine's sockets), the window "
+                    "images in the X server's shared memory +1 MiB (the hidden launcher keeps its own), and the image "
+                    "plug-ins +1 MiB: the toolkit's style reads its group-box frame picture without naming its type, "
+                    "which loads every image plug-in to ask it.\n\n");
     }
     if (failures)
         std::printf("%d run(s) left out: a program did not report its first frame.\n\n", failures);

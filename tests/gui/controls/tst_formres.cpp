@@ -9,6 +9,8 @@
 #include <QImageWriter>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 QByteArray pictureBytes(QSize size, const QColor& colour, const char* format)
 {
@@ -178,6 +180,38 @@ private slots:
         QCOMPARE(holder.Image(QStringLiteral("ImgBGMain")).size(), QSize(50, 30));
         QVERIFY(isBuiltIn(holder, QStringLiteral("ImgBtnN")));
         QVERIFY(isBuiltIn(holder, QStringLiteral("ImgBtnH")));
+    }
+
+    void prefetchGivesWhatImageWouldHaveDecoded()
+    {
+        SettingsFixture settings;
+        settings.writeFile(QStringLiteral("bg.png"), pictureBytes(QSize(50, 30), Qt::red, "png"));
+        settings.load("[FormRes_TImage]\r\nImgBGMain=bg.png\r\n");
+        TFormRes holder;
+        holder.FormCreate();
+        // Every built-in, the launcher's background first: decoded on the worker, the same pixels,
+        // and counted as decoded only once a window has asked for it.
+        for (const QString& name : TFormRes::ImageNames())
+            holder.Prefetch(name);
+        holder.Prefetch(QStringLiteral("NoSuchImage"));
+        QVERIFY(!holder.IsDecoded(QStringLiteral("ImgBGAutorun")));
+        for (const QString& name : TFormRes::ImageNames()) {
+            if (name == QLatin1String("ImgBGMain"))
+                continue;
+            QCOMPARE(holder.Image(name).toImage(), TFormRes::BuiltInImage(name).toImage());
+            QVERIFY(holder.IsDecoded(name));
+        }
+        // A replaced picture is not decoded from the artwork, before or after a prefetch.
+        QCOMPARE(holder.Image(QStringLiteral("ImgBGMain")).size(), QSize(50, 30));
+        QVERIFY(holder.Image(QStringLiteral("NoSuchImage")).isNull());
+        // Asked again: the one shared picture.
+        QCOMPARE(holder.Image(QStringLiteral("ImgBGAutorun")).cacheKey(), holder.Image(QStringLiteral("ImgBGAutorun")).cacheKey());
+
+        // A holder that goes before its prefetched pictures are asked for waits for its worker.
+        auto early = std::make_unique<TFormRes>();
+        early->Prefetch(QStringLiteral("ImgBGAutorun"));
+        early->Prefetch(QStringLiteral("ImgTutorial"));
+        early.reset();
     }
 
     void withoutSettingsTheBuiltInsStay()

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QGroupBox>
+#include <QTreeWidget>
 
 namespace {
 QByteArray redPng()
@@ -156,6 +157,8 @@ private slots:
         QCOMPARE(fx.main->size(), QSize(600, 450));
         QVERIFY(fx.main->FrameLicense1->GBoxLicense->styleSheet().isEmpty());
         QVERIFY(fx.main->FrameDevList1->LvDevList->styleSheet().isEmpty());
+        // The device list's larger font is given when the list is first shown.
+        QCOMPARE(fx.main->FrameDevList1->LvDevList->font(), fx.main->FrameDevList1->GBoxDevList->font());
 
         bool checked = false;
         fx.runWizard([&] {
@@ -190,6 +193,27 @@ private slots:
         // Once shown, a new sheet applies at once.
         SetStyleSheetWhenShown(box, QStringLiteral("QGroupBox { background: green; }"));
         QCOMPARE(box->styleSheet(), QStringLiteral("QGroupBox { background: green; }"));
+    }
+
+    void fontGivenOnFirstShowAndLaterCallsWin()
+    {
+        QWidget window;
+        auto* list = new QTreeWidget(&window);
+        const QFont inherited = list->font();
+        QFont big = inherited;
+        big.setPixelSize(20);
+        QFont bigger = inherited;
+        bigger.setPixelSize(24);
+        SetFontWhenShown(list, big);
+        SetFontWhenShown(list, bigger);
+        QCOMPARE(list->font(), inherited);
+        window.show();
+        // Set before the first paint: the list is drawn in its font from its first frame on.
+        QCOMPARE(list->font().pixelSize(), 24);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Once shown, a new font applies at once.
+        SetFontWhenShown(list, big);
+        QCOMPARE(list->font().pixelSize(), 20);
     }
 };
 

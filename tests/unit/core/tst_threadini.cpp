@@ -210,6 +210,42 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")), QStringLiteral("gone"));
     }
 
+    void runSeesOneStateAndLaterLookUpsSeeChanges()
+    {
+        const QString path = write("[A]\nk=1\n");
+        CThreadIni ini(path);
+        const auto k = [&ini] { return ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")); };
+        const auto rewrite = [&path](const QByteArray& text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        {
+            CIniRun run(&ini);
+            QCOMPARE(k(), QStringLiteral("1"));
+            rewrite("[A]\nk=2\n");
+            {
+                // A nested run ending does not end the outer one.
+                CIniRun inner(&ini);
+                QCOMPARE(k(), QStringLiteral("1"));
+            }
+            QCOMPARE(k(), QStringLiteral("1"));
+        }
+        // Outside a run each look-up checks the file again.
+        QCOMPARE(k(), QStringLiteral("2"));
+        rewrite("[A]\nk=3\n");
+        QCOMPARE(k(), QStringLiteral("3"));
+        {
+            // A new run sees a change made before it, at its first look-up.
+            rewrite("[A]\nk=4\n");
+            CIniRun run(&ini);
+            QCOMPARE(k(), QStringLiteral("4"));
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(k(), QStringLiteral("4"));
+        }
+        QCOMPARE(k(), QStringLiteral("gone"));
+    }
+
     void memoryStaysNearTheFileSize()
     {
         // Many small sections, as a generated or damaged file may hold: the reader's memory must
