@@ -93,6 +93,13 @@ public:
             if (!NetnsFixture::run(QStringLiteral("ip"), step, &error))
                 return false;
         }
+        // The addresses the burst sender answers from, one per group of devices.
+        for (int a = 0; a < BURST_SENDER_ADDRESSES; ++a) {
+            const quint32 address = BURST_SENDER_FIRST_ADDRESS + quint32(a);
+            const QString text = QStringLiteral("%1.%2.%3.%4/16").arg(address >> 24).arg((address >> 16) & 255).arg((address >> 8) & 255).arg(address & 255);
+            if (!NetnsFixture::run(QStringLiteral("ip"), {QStringLiteral("-n"), dev, QStringLiteral("addr"), QStringLiteral("add"), text, QStringLiteral("dev"), QStringLiteral("eth0")}, &error))
+                return false;
+        }
         return true;
     }
 
