@@ -45,6 +45,19 @@ qintptr DetachDescriptor(QUdpSocket& socket);
 bool SendOnDescriptor(qintptr descriptor, const quint8* data, int length, quint32 address, quint16 port);
 void CloseDescriptor(qintptr descriptor);
 
+// Broadcast replies on the client port may be spread over a group of sockets on every address,
+// each taking the replies of its share of the senders, so that a burst waits in several receive
+// buffers (a normal user's one holds about 500 replies). Where one socket's buffer is as large as
+// asked, the group is one socket. Implemented per system.
+int BroadcastShareCount();
+// Makes the socket on every address `descriptor` take only share `index` of `count` of the
+// broadcast replies (every sender's replies go to one share, in the order they came); datagrams
+// sent to this PC alone stay with the socket the system gives them to.
+bool KeepBroadcastShare(qintptr descriptor, int index, int count);
+// Opens another socket on every address of `port` that takes share `index` of `count` (-1 when
+// it cannot).
+qintptr OpenBroadcastShare(quint16 port, int index, int count);
+
 class CUDPSocket
 {
 public:

@@ -646,11 +646,37 @@ void TFormUDP::startReading()
             closeBroadcastListener();
             m_listenerDescriptor = descriptor;
             sources.append({descriptor, nullptr});
+            shareBroadcasts(sources);
         }
     }
     // Sockets that could not be handed over go on reading on this thread.
     if (!sources.isEmpty())
         m_reader->start(sources);
+}
+
+void TFormUDP::shareBroadcasts(QList<CUDPReader::Source>& sources)
+{
+    // A burst of broadcast replies waits in the buffers of a group of sockets, each keeping the
+    // replies of its share of the devices; only the reader reads them. The group is whole or not
+    // at all: a share without its socket would lose its devices. Nothing was sent yet, so a
+    // broadcast that comes while the listener still keeps every share is at most seen twice.
+    const int count = BroadcastShareCount();
+    QList<qintptr> shares;
+    for (int i = 1; i < count; ++i) {
+        const qintptr share = OpenBroadcastShare(UDP_CLIENT_PORT, i, count);
+        if (share < 0)
+            break;
+        shares.append(share);
+    }
+    if (count > 1 && (shares.size() + 1 < count || !KeepBroadcastShare(m_listenerDescriptor, 0, count))) {
+        for (const qintptr share : std::as_const(shares))
+            CloseDescriptor(share);
+        LogPrintf("TFormUDP::OpenSockets() FAIL broadcast replies in one socket");
+        return;
+    }
+    m_listenerShares = shares;
+    for (const qintptr share : std::as_const(shares))
+        sources.append({share, nullptr});
 }
 
 void TFormUDP::takeReceived()
@@ -712,6 +738,9 @@ void TFormUDP::CloseSockets()
     closeBroadcastListener();
     CloseDescriptor(m_listenerDescriptor);
     m_listenerDescriptor = -1;
+    for (const qintptr share : std::as_const(m_listenerShares))
+        CloseDescriptor(share);
+    m_listenerShares.clear();
     qDeleteAll(SocketList);
     SocketList.clear();
 }

@@ -131,6 +131,7 @@ private:
     void closeBroadcastListener();
     void readBroadcastListener();
     void startReading();
+    void shareBroadcasts(QList<CUDPReader::Source>& sources);
     void takeReceived();
     CUDPSocket* socketForDatagram(quint32 sender, int ifIndex) const;
     bool knownDevice(const quint8* mac);
@@ -139,6 +140,7 @@ private:
 
     std::unique_ptr<QUdpSocket> m_broadcastListener;
     qintptr m_listenerDescriptor = -1; // the wildcard socket once the reader reads it
+    QList<qintptr> m_listenerShares;    // the sockets that share its broadcast replies with it
     std::unique_ptr<CUDPReader> m_reader;
     std::deque<UDP_DATAGRAM> m_received; // taken from the reader, not yet handed to a socket
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/if_packet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -132,6 +134,81 @@ int EnlargeReceiveBuffer(qintptr descriptor)
     if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &held, &length) != 0)
         return 0;
     return held;
+}
+
+namespace {
+
+// Sockets on every address that share the broadcast replies. A burst of replies arrives faster
+// than a reader given the processor only now and then drains one user's buffer (about 500
+// replies, under a millisecond of a large site's answer); eight buffers hold about 4,000.
+constexpr int kBroadcastShares = 8;
+
+// The system's filter for share `index` of `count`: a datagram sent to this PC alone is kept by
+// whichever socket the system chose (only one gets it); a broadcast, which every socket of the
+// port gets a copy of, is kept by the socket whose share its sender's address and port fall in.
+// Runs in the system for every datagram, before it takes room in the socket's buffer.
+bool attachShareFilter(int fd, int index, int count)
+{
+    static_assert(sizeof(sock_filter) == 8, "classic filter instruction");
+    const quint32 kLimitedBroadcast = 0xFFFFFFFFu;
+    sock_filter code[] = {
+        // 0: the kind of the frame, 1: addressed to this PC alone: keep it ...
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, quint32(SKF_AD_OFF + SKF_AD_PKTTYPE)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_HOST, 0, 2),
+        // ... unless it went to the limited broadcast address (as broadcasts on loopback do).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, quint32(SKF_NET_OFF + 16)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kLimitedBroadcast, 0, 8),
+        // 4: the sender's address mixed with its port (the first field of the UDP header).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, quint32(SKF_NET_OFF + 12)),
+        BPF_STMT(BPF_MISC | BPF_TAX, 0),
+        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 0),
+        BPF_STMT(BPF_ALU | BPF_XOR | BPF_X, 0),
+        BPF_STMT(BPF_ALU | BPF_MUL | BPF_K, 0x9E3779B1u),
+        BPF_STMT(BPF_ALU | BPF_RSH | BPF_K, 16),
+        BPF_STMT(BPF_ALU | BPF_MOD | BPF_K, quint32(count)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, quint32(index), 0, 1),
+        // 12: keep the whole datagram; 13: leave it to another socket of the group.
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    const sock_fprog program{quint16(sizeof code / sizeof code[0]), code};
+    return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
+} // namespace
+
+int BroadcastShareCount()
+{
+    return kBroadcastShares;
+}
+
+bool KeepBroadcastShare(qintptr descriptor, int index, int count)
+{
+    return descriptor >= 0 && count > 0 && index >= 0 && index < count && attachShareFilter(int(descriptor), index, count);
+}
+
+qintptr OpenBroadcastShare(quint16 port, int index, int count)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    // The filter comes before the binding, so the socket never holds another share's reply.
+    // Shared like the port's other sockets; the plain buffer request: the system's limit times
+    // the group is what a user's burst gets, and a process that may force its buffer does so on
+    // the first socket only.
+    const int on = 1;
+    const int bytes = UDP_SYSTEM_RECEIVE_BUFFER;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = qToBigEndian(port);
+    local.sin_addr.s_addr = qToBigEndian(quint32(INADDR_ANY));
+    if (!KeepBroadcastShare(fd, index, count) || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+        || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0
+        || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 qintptr DetachDescriptor(QUdpSocket& socket)

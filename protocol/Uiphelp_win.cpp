@@ -101,6 +101,23 @@ int EnlargeReceiveBuffer(qintptr descriptor)
     return held;
 }
 
+int BroadcastShareCount()
+{
+    // Every process gets the receive buffer it asks for, and broadcasts arrive on the adapters'
+    // own sockets: one socket is enough.
+    return 1;
+}
+
+bool KeepBroadcastShare(qintptr, int index, int count)
+{
+    return index == 0 && count == 1;
+}
+
+qintptr OpenBroadcastShare(quint16, int, int)
+{
+    return -1;
+}
+
 qintptr DetachDescriptor(QUdpSocket& socket)
 {
     const SOCKET s = SOCKET(socket.socketDescriptor());

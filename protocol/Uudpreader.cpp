@@ -63,6 +63,12 @@ void CUDPReader::push(std::deque<UDP_DATAGRAM>& batch)
         m_wake();
 }
 
+void CUDPReader::waitWhileHeld()
+{
+    while (s_held.load() > 0 && !m_stopping)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 int CUDPReader::take(std::deque<UDP_DATAGRAM>& out, int max)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -68,6 +68,17 @@ public:
     // Datagrams dropped for a full queue since the last call.
     int takeDropped() { return m_dropped.exchange(0); }
 
+    // For tests: while one lives, no reader takes anything off its sockets, as when the system
+    // gives it no processor for that long.
+    class HoldReading
+    {
+    public:
+        HoldReading() { ++s_held; }
+        ~HoldReading() { --s_held; }
+        HoldReading(const HoldReading&) = delete;
+        HoldReading& operator=(const HoldReading&) = delete;
+    };
+
 private:
     // Per system: the thread's loop, and how stop() interrupts its wait.
     void run();
@@ -76,6 +87,10 @@ private:
     void platformStop();
     // Called by the loop with what one read gave.
     void push(std::deque<UDP_DATAGRAM>& batch);
+    // Called by the loop before it reads: waits while a test holds reading back.
+    void waitWhileHeld();
+
+    static inline std::atomic<int> s_held{0};
 
     std::function<void()> m_wake;
     QList<Source> m_sources;

@@ -95,6 +95,7 @@ void CUDPReader::run()
             break;
         if (fds.back().revents)
             break;
+        waitWhileHeld();
         for (size_t k = 0; k + 1 < fds.size(); ++k) {
             if (!(fds[k].revents & POLLIN))
                 continue;

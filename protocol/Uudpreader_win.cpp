@@ -41,6 +41,7 @@ void CUDPReader::run()
         timeval wait{0, 50000};
         if (::select(0, &readable, nullptr, nullptr, &wait) <= 0)
             continue;
+        waitWhileHeld();
         for (const Source& s : std::as_const(m_sources)) {
             if (!FD_ISSET(SOCKET(s.Descriptor), &readable))
                 continue;

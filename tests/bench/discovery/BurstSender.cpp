@@ -53,6 +53,22 @@ int runBurstSender(int count, int rate)
         std::perror("bind");
         return 2;
     }
+    // One socket per source address, on the device port like a device's own.
+    std::vector<int> senders;
+    for (int a = 0; a < BURST_SENDER_ADDRESSES; ++a) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_port = htons(UDP_DEVICE_PORT);
+        own.sin_addr.s_addr = htonl(BURST_SENDER_FIRST_ADDRESS + quint32(a));
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) {
+            std::perror("bind a device address");
+            return 2;
+        }
+        senders.push_back(s);
+    }
     QList<QByteArray> replies;
     replies.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -82,6 +98,7 @@ int runBurstSender(int count, int rate)
     std::vector<iovec> iov(kBatch);
     const qint64 start = nowUs();
     int sent = 0;
+    int batches = 0;
     while (sent < count) {
         // Paced per batch: reply k leaves no earlier than k / rate seconds after the first.
         // Sleeping, not spinning: real devices do not take a core of the PC under test.
@@ -101,14 +118,19 @@ int runBurstSender(int count, int rate)
             msgs[i].msg_hdr.msg_iov = &iov[i];
             msgs[i].msg_hdr.msg_iovlen = 1;
         }
-        const int n = ::sendmmsg(fd, msgs.data(), unsigned(batch), 0);
+        // The batch's devices share the next address; a batch sent in part goes on from it.
+        const int n = ::sendmmsg(senders[size_t(batches % BURST_SENDER_ADDRESSES)], msgs.data(), unsigned(batch), 0);
         if (n <= 0)
             continue; // a full queue: the same batch again
         sent += n;
+        if (n == batch)
+            ++batches;
     }
     const qint64 took = nowUs() - start;
     std::printf("sent %d in %lld us\n", sent, static_cast<long long>(took));
     std::fflush(stdout);
     ::close(fd);
+    for (const int s : senders)
+        ::close(s);
     return 0;
 }

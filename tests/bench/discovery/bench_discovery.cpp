@@ -16,6 +16,7 @@
 #include "app/core/Umessages.h"
 #include "controls/Sortlistview.h"
 #include "pages/Uframedevlist.h"
+#include "protocol/Ucudpsocket.h"
 #include "protocol/Uformudp.h"
 
 #include <QApplication>
@@ -91,6 +92,13 @@ public:
         };
         for (const QStringList& step : steps) {
             if (!NetnsFixture::run(QStringLiteral("ip"), step, &error))
+                return false;
+        }
+        // The addresses the burst sender answers from, one per group of devices.
+        for (int a = 0; a < BURST_SENDER_ADDRESSES; ++a) {
+            const quint32 address = BURST_SENDER_FIRST_ADDRESS + quint32(a);
+            const QString text = QStringLiteral("%1.%2.%3.%4/16").arg(address >> 24).arg((address >> 16) & 255).arg((address >> 8) & 255).arg(address & 255);
+            if (!NetnsFixture::run(QStringLiteral("ip"), {QStringLiteral("-n"), dev, QStringLiteral("addr"), QStringLiteral("add"), text, QStringLiteral("dev"), QStringLiteral("eth0")}, &error))
                 return false;
         }
         return true;
@@ -383,16 +391,19 @@ int main(int argc, char** argv)
     std::printf("The engine runs in the bench's process inside a namespace pair it creates (one veth link). A sender in the\n"
                 "other namespace (`bench_discovery --send`, sendmmsg in batches of 32, paced by sleeping) waits for the engine's\n"
                 "discover and answers it with N distinct discover replies by broadcast at about %s replies/s (measured:\n"
-                "%s/s at 20,000). A normal user's receive buffer is imitated: the thread that opens the engine's sockets drops\n"
-                "CAP_NET_ADMIN and CAP_SYS_NICE, so SO_RCVBUFFORCE fails as it does for a user; net.core.rmem_max cannot be set\n"
-                "inside a namespace here (read-only there; the host's is 4 MB), so after the engine opened its sockets the\n"
-                "bench sets every UDP socket of the process to SO_RCVBUF %d, which then holds %d bytes: what a user's\n"
+                "%s/s at 20,000), from %d addresses of its adapter as real devices answer each from its own (every batch\n"
+                "of 32 from the next address, so a device keeps its address). A normal user's receive buffer is imitated: the\n"
+                "thread that opens the engine's sockets drops CAP_NET_ADMIN and CAP_SYS_NICE, so SO_RCVBUFFORCE fails as it\n"
+                "does for a user; net.core.rmem_max cannot be set inside a namespace here (read-only there; the host's is\n"
+                "4 MB), so after the engine opened its sockets the bench sets every UDP socket of the process (the %d that\n"
+                "share the broadcast replies among them) to SO_RCVBUF %d, which then holds %d bytes each: what a user's\n"
                 "4 MB request gets under rmem_max 212992. %d runs of each kind: \"recorded\" counts every run (CPU and stall\n"
                 "runs alike); CPU is the process's user+system time (engine, reader thread and their system calls) from the\n"
                 "discover to the last device recorded, per device recorded, median of the CPU runs; the stall is the longest\n"
                 "gap between two turns of a zero-interval timer on the interface thread from the discover to the last device\n"
                 "recorded, median of the stall runs (worst run beside it).\n\n",
-                qPrintable(number(kRate)), qPrintable(number(int(burst[2].rate))), USER_RMEM_MAX, burst[0].buffer, runs);
+                qPrintable(number(kRate)), qPrintable(number(int(burst[2].rate))), BURST_SENDER_ADDRESSES, BroadcastShareCount(),
+                USER_RMEM_MAX, burst[0].buffer, runs);
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("Load average of the machine when the run ended: %.2f (1 min), %.2f (5 min) on %ld processors; the\n"

@@ -7,6 +7,7 @@
 #include "tests/common/HeldPort.h"
 #include "tests/common/UserReceiveBuffer.h"
 #include "app/core/Udebug.h"
+#include "protocol/Ucudpsocket.h"
 #include "protocol/Uformudp.h"
 #include "protocol/Uiphelp.h"
 #include "app/core/Umessages.h"
@@ -18,14 +19,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QUdpSocket>
 
+#include <arpa/inet.h>
 #include <linux/capability.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <sched.h>
@@ -99,6 +104,67 @@ public:
     QUdpSocket listener;
     QList<QNetworkDatagram> received;
 };
+
+// Devices on the loopback adapter, each with an address of its own (127.0.0.2 on), answering by
+// broadcast as the access point does.
+class BroadcastDevices
+{
+public:
+    explicit BroadcastDevices(int count)
+    {
+        const int on = 1;
+        for (int a = 0; a < count; ++a) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            own.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + quint32(a));
+            // The namespace has no route: the limited broadcast leaves by the adapter named.
+            if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0
+                || ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, "lo", 3) != 0
+                || ::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            m_fds.append(fd);
+        }
+    }
+    ~BroadcastDevices()
+    {
+        for (const int fd : std::as_const(m_fds))
+            ::close(fd);
+    }
+    BroadcastDevices(const BroadcastDevices&) = delete;
+    BroadcastDevices& operator=(const BroadcastDevices&) = delete;
+
+    bool valid(int count) const { return m_fds.size() == count; }
+    static quint32 address(int device) { return INADDR_LOOPBACK + 1 + quint32(device); }
+    bool send(int device, const QByteArray& data, quint16 port, quint32 to = INADDR_BROADCAST) const
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = htonl(to);
+        return ::sendto(m_fds[device], data.constData(), size_t(data.size()), 0, reinterpret_cast<const sockaddr*>(&target), sizeof target)
+            == ssize_t(data.size());
+    }
+
+private:
+    QList<int> m_fds;
+};
+
+// Whether a socket may take the port alone, as it can once nothing else holds it.
+bool portIsFree(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
 
 QByteArray nameTlv(const QByteArray& name)
 {
@@ -237,6 +303,129 @@ private slots:
             if (QByteArray(reinterpret_cast<const char*>(engine.DevList[i].DevMAC), 6) != macOf(i))
                 QFAIL(qPrintable(QStringLiteral("row %1 is not the %1th reply").arg(i)));
         }
+    }
+
+    // Broadcast replies wait in several receive buffers: a burst of four times what a user's one
+    // buffer holds, sent by 200 devices while the reader gets no processor, is recorded whole,
+    // each device's replies in the order it sent them; the sockets go with the engine.
+    void broadcastBurstWhileTheReaderWaitsIsKept()
+    {
+        int handled = 0;
+        DebugLog().setObserver([&](const QByteArray& line) {
+            if (line == "TFormUDP::RecvDiscover()")
+                ++handled;
+        });
+        const auto unobserve = qScopeGuard([] { DebugLog().setObserver(nullptr); });
+        constexpr int devices = 200;
+        constexpr int count = 2000;
+        BroadcastDevices senders(devices);
+        QVERIFY(senders.valid(devices));
+        LoopbackDevice device;
+        {
+            TFormUDP engine;
+            QVERIFY(engine.OpenSockets());
+            const int held = capReceiveBuffersAsForUser();
+            QVERIFY2(held > 0 && held <= 2 * USER_RMEM_MAX, qPrintable(QString::number(held)));
+            QVERIFY(engine.SendDiscover(60000, false));
+            QTRY_COMPARE_WITH_TIMEOUT(device.requests().size(), 1, 5000);
+            auto macOf = [](int i) {
+                QByteArray mac = QByteArray::fromHex("02ee00000000");
+                PutBE32(reinterpret_cast<quint8*>(mac.data()) + 2, quint32(i));
+                return mac;
+            };
+            {
+                const CUDPReader::HoldReading away;
+                // Reply i comes from device i % 200.
+                for (int i = 0; i < count; ++i)
+                    QVERIFY(senders.send(i % devices, LoopbackDevice::reply(OPCODE_DISCOVER, macOf(i), nameTlv("AP")), UDP_CLIENT_PORT));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(engine.DevList.size(), qsizetype(count), 20000);
+            QList<int> last(devices, -1);
+            for (const DEV_INFO& row : std::as_const(engine.DevList)) {
+                const int i = int(GetBE32(row.DevMAC + 2));
+                QCOMPARE(row.DevIP, BroadcastDevices::address(i % devices));
+                QVERIFY2(i > last[i % devices], qPrintable(QStringLiteral("reply %1 came before an earlier one of its device").arg(i)));
+                last[i % devices] = i;
+            }
+            QCOMPARE(handled, count);
+            QVERIFY(!portIsFree(UDP_CLIENT_PORT));
+        }
+        QVERIFY(portIsFree(UDP_CLIENT_PORT));
+    }
+
+    // The sockets sharing the port's broadcasts: each broadcast is kept by exactly one of them,
+    // every sender's by the same one and in the order sent, and the shares are spread over all;
+    // a datagram sent to this PC alone is kept by the one the system gives it to.
+    void broadcastSharesKeepEachDatagramOnce()
+    {
+        constexpr quint16 port = 47123;
+        constexpr int devices = 64;
+        constexpr int each = 5;
+        const int count = BroadcastShareCount();
+        QVERIFY(count > 1);
+        BroadcastDevices senders(devices);
+        QVERIFY(senders.valid(devices));
+        QUdpSocket first;
+        QVERIFY(first.bind(QHostAddress(QHostAddress::AnyIPv4), port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+        QList<qintptr> group{first.socketDescriptor()};
+        const auto closeGroup = qScopeGuard([&] {
+            for (qsizetype k = 1; k < group.size(); ++k)
+                CloseDescriptor(group[k]);
+        });
+        for (int i = 1; i < count; ++i) {
+            group.append(OpenBroadcastShare(port, i, count));
+            QVERIFY(group.last() >= 0);
+        }
+        QVERIFY(KeepBroadcastShare(group.first(), 0, count));
+        for (int n = 0; n < each; ++n) {
+            for (int a = 0; a < devices; ++a) {
+                QVERIFY(senders.send(a, QByteArray::number(a) + ' ' + QByteArray::number(n), port));
+                QVERIFY(senders.send(a, "to this PC " + QByteArray::number(a) + ' ' + QByteArray::number(n), port, INADDR_LOOPBACK));
+            }
+        }
+        // Last, one end mark from every device: the system queues datagrams in the order sent, so
+        // once every mark is read, whatever any socket kept twice has been read too.
+        for (int a = 0; a < devices; ++a)
+            QVERIFY(senders.send(a, "end", port));
+        QMap<quint32, int> shareOf;
+        QMap<quint32, int> next;
+        QList<QByteArray> direct;
+        QSet<int> used;
+        int broadcasts = 0;
+        int ends = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (ends < devices && waited.elapsed() < 5000) {
+            for (int k = 0; k < count; ++k) {
+                char data[64];
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = ::recvfrom(int(group[k]), data, sizeof data, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n <= 0)
+                    continue;
+                const QByteArray text(data, int(n));
+                if (text.startsWith("to this PC")) {
+                    direct.append(text);
+                    continue;
+                }
+                const quint32 sender = ntohl(from.sin_addr.s_addr);
+                QVERIFY2(shareOf.value(sender, k) == k, "one sender's broadcasts in two sockets");
+                shareOf[sender] = k;
+                used.insert(k);
+                if (text == "end") {
+                    QCOMPARE(next[sender], each);
+                    ++ends;
+                    continue;
+                }
+                QCOMPARE(text, QByteArray::number(int(sender - BroadcastDevices::address(0))) + ' ' + QByteArray::number(next[sender]++));
+                ++broadcasts;
+            }
+        }
+        QCOMPARE(ends, devices);
+        QCOMPARE(broadcasts, devices * each);
+        QCOMPARE(direct.size(), devices * each);
+        QCOMPARE(QSet<QByteArray>(direct.cbegin(), direct.cend()).size(), devices * each);
+        QCOMPARE(used.size(), count);
     }
 
     // Where the process may, the receive buffer goes past the system's limit; where it may not
