@@ -390,8 +390,8 @@ int main(int argc, char** argv)
     std::printf("## Discovery at scale\n\n");
     std::printf("The engine runs in the bench's process inside a namespace pair it creates (one veth link). A sender in the\n"
                 "other namespace (`bench_discovery --send`, sendmmsg in batches of 32, paced by sleeping) waits for the engine's\n"
-                "discover and answers it with N distinct discover replies by broadcast at about %s replies/s (measured:\n"
-                "%s/s at 20,000), from %d addresses of its adapter as real devices answer each from its own (every batch\n"
+                "discover and answers it with N distinct discover replies by broadcast, paced for about %s replies/s (the rate\n"
+                "it reached on this machine, which it shares with the engine and the link: %s/s at 20,000), from %d addresses of its adapter as real devices answer each from its own (every batch\n"
                 "of 32 from the next address, so a device keeps its address). A normal user's receive buffer is imitated: the\n"
                 "thread that opens the engine's sockets drops CAP_NET_ADMIN and CAP_SYS_NICE, so SO_RCVBUFFORCE fails as it\n"
                 "does for a user; net.core.rmem_max cannot be set inside a namespace here (read-only there; the host's is\n"
@@ -420,7 +420,7 @@ int main(int argc, char** argv)
             row(QStringLiteral("%1 devices").arg(number(counts[i])), QStringLiteral("100 %"), f.error, QStringLiteral("-"), cmd);
             continue;
         }
-        row(QStringLiteral("%1 devices at ~650,000 replies/s, user's buffer: recorded / answered").arg(number(counts[i])), QStringLiteral("100 %"),
+        row(QStringLiteral("%1 devices in one burst paced for 650,000 replies/s, user's buffer: recorded / answered").arg(number(counts[i])), QStringLiteral("100 %"),
             QStringLiteral("median %1 / %2 = %3; lowest %4; all recorded in %5 of %6 runs")
                 .arg(number(f.recordedMedian), number(f.answered), pct(f.recordedMedian, f.answered), pct(f.recordedMin, f.answered))
                 .arg(f.perfect)
